@@ -1,0 +1,33 @@
+# Packs the skin folder into a zip archive (cmake -P script).
+#   -DSKIN_DIR=<skin/> -DSTAGE_DIR=<scratch folder> -DOUTPUT=<zip>
+#   -DSETTINGS_FILE=<file of set(...) lines with the build settings>
+# Sources that are not archive content (CMakeLists.txt, *.in templates, *.svg
+# art sources) stay out; *.in templates are configured with the settings.
+include(${SETTINGS_FILE})
+
+file(REMOVE_RECURSE ${STAGE_DIR})
+file(GLOB_RECURSE files RELATIVE ${SKIN_DIR} ${SKIN_DIR}/*)
+set(members "")
+foreach(member ${files})
+    if(member MATCHES "(^|/)CMakeLists\\.txt$" OR member MATCHES "\\.svg$")
+        continue()
+    endif()
+    if(member MATCHES "\\.in$")
+        string(REGEX REPLACE "\\.in$" "" configured ${member})
+        configure_file(${SKIN_DIR}/${member} ${STAGE_DIR}/${configured} @ONLY)
+        list(APPEND members ${configured})
+    else()
+        configure_file(${SKIN_DIR}/${member} ${STAGE_DIR}/${member} COPYONLY)
+        list(APPEND members ${member})
+    endif()
+endforeach()
+list(SORT members)
+
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${OUTPUT}.tmp --format=zip --mtime=2026-01-01 -- ${members}
+    WORKING_DIRECTORY ${STAGE_DIR}
+    RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "packing the skin archive failed: ${result}")
+endif()
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -1,0 +1,14 @@
+include(GoogleTest)
+
+# copperleaf_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# One GoogleTest binary; its cases are discovered when ctest runs, so a
+# sanitizer build does not run the binaries at build time.
+function(copperleaf_add_test)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+    gtest_discover_tests(${T_NAME}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS "${T_LABELS}"
+        DISCOVERY_TIMEOUT 30)
+endfunction()

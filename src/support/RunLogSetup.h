@@ -1,0 +1,19 @@
+// Points the logger "default" at the run log in the working folder.
+#pragma once
+
+#include <string>
+
+#include "src/CConfigure.h"
+
+namespace support {
+
+// The run log path: <workingFolder>/<installer file name>.log.
+std::string runLogPath(const std::string& workingFolder, const CConfigure& config);
+
+// Resets a configuration to the library's defaults and sets, for the Info
+// level, the line format "%datetime--[Thread](%thread) %msg", logging on,
+// standard output on, file on, and the run log path; then reconfigures the
+// logger "default" with it. Returns 1.
+int configureRunLog(const std::string& workingFolder, const CConfigure& config);
+
+}  // namespace support
