@@ -10,10 +10,12 @@ namespace platform {
 using Tick = uint32_t;
 
 // Milliseconds from `earlier` to `later`, correct across one wrap-around.
-inline uint32_t tickDiff(Tick later, Tick earlier) { return later - earlier; }
+inline uint32_t tickDiff(Tick later, Tick earlier) {
+    return later - earlier;
+}
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual Tick tickCount() = 0;
     virtual void sleepMs(uint32_t milliseconds) = 0;

@@ -29,7 +29,8 @@ UniqueFd openForWriting(const std::string& path, WriteMode mode, int permissions
 // The same as a C stream ("w", "a" or "r+" style by mode), closed by the deleter.
 struct FileCloser {
     void operator()(FILE* file) const {
-        if (file) std::fclose(file);
+        if (file)
+            std::fclose(file);
     }
 };
 using UniqueFile = std::unique_ptr<FILE, FileCloser>;

@@ -22,10 +22,12 @@ std::string programFilesFolder() {
 
 bool userTempFolder(std::string& folder) {
     std::string found = environment("TMPDIR");
-    if (found.empty()) found = environment("XDG_CACHE_HOME");
+    if (found.empty())
+        found = environment("XDG_CACHE_HOME");
     if (found.empty()) {
         const std::string home = environment("HOME");
-        if (home.empty()) return false;
+        if (home.empty())
+            return false;
         found = joinPath(home, ".cache");
     }
     folder = found;

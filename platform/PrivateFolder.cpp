@@ -15,7 +15,8 @@ namespace {
 // mkdir -p; an existing component is fine.
 bool makeFolders(const std::string& path, std::string& why) {
     for (size_t at = 1; at <= path.size(); ++at) {
-        if (at != path.size() && path[at] != '/') continue;
+        if (at != path.size() && path[at] != '/')
+            continue;
         const std::string prefix = path.substr(0, at);
         if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
             why = "cannot create " + prefix + ": " + std::strerror(errno);
@@ -32,7 +33,8 @@ int makePrivateFolder(const std::string& path, std::string& why) {
         why = "no folder given";
         return 0;
     }
-    if (!makeFolders(path, why)) return 0;
+    if (!makeFolders(path, why))
+        return 0;
 
     // Inspect and tighten through one descriptor, so that nothing can swap the
     // folder for a link between the check and the chmod.
@@ -43,8 +45,9 @@ int makePrivateFolder(const std::string& path, std::string& why) {
     }
     UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) {
-        why = (errno == ENOTDIR || errno == ELOOP) ? path + " is not a folder"
-                                                   : "cannot open " + path + ": " + std::strerror(errno);
+        why = (errno == ENOTDIR || errno == ELOOP)
+                  ? path + " is not a folder"
+                  : "cannot open " + path + ": " + std::strerror(errno);
         return 0;
     }
     if (::fstat(folder.get(), &info) != 0) {

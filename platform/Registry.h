@@ -14,7 +14,7 @@
 namespace platform {
 
 class RegistryStore {
-public:
+  public:
     virtual ~RegistryStore() = default;
 
     // True when the key exists (RegOpenKeyEx succeeding).
@@ -24,8 +24,10 @@ public:
 
     // A REG_SZ value. Reading fails when the key or value is missing or the
     // value has another type. Writing fails when the key does not exist.
-    virtual bool readString(const std::string& key, const std::string& name, std::string& value) = 0;
-    virtual bool writeString(const std::string& key, const std::string& name, const std::string& value) = 0;
+    virtual bool readString(const std::string& key, const std::string& name,
+                            std::string& value) = 0;
+    virtual bool writeString(const std::string& key, const std::string& name,
+                             const std::string& value) = 0;
 
     // A REG_MULTI_SZ value: a list of non-empty strings.
     virtual bool readMultiString(const std::string& key, const std::string& name,

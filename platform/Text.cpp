@@ -13,9 +13,11 @@ bool isCSpace(char c) {
 template <typename Int>
 Int parseClamped(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && isCSpace(text[i])) ++i;
+    while (i < text.size() && isCSpace(text[i]))
+        ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
 
     // Accumulate as a negative number so that the minimum value fits.
     const Int min = std::numeric_limits<Int>::min();
@@ -29,16 +31,22 @@ Int parseClamped(const std::string& text) {
         }
         value = static_cast<Int>(value * 10 - digit);
     }
-    if (overflow) return negative ? min : std::numeric_limits<Int>::max();
-    if (negative) return value;
+    if (overflow)
+        return negative ? min : std::numeric_limits<Int>::max();
+    if (negative)
+        return value;
     return value == min ? std::numeric_limits<Int>::max() : static_cast<Int>(-value);
 }
 
 }  // namespace
 
-int32_t atolRule(const std::string& text) { return parseClamped<int32_t>(text); }
+int32_t atolRule(const std::string& text) {
+    return parseClamped<int32_t>(text);
+}
 
-int64_t atoi64Rule(const std::string& text) { return parseClamped<int64_t>(text); }
+int64_t atoi64Rule(const std::string& text) {
+    return parseClamped<int64_t>(text);
+}
 
 std::string toLowerAscii(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -51,7 +59,8 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    if (from.empty()) return text;
+    if (from.empty())
+        return text;
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;

@@ -9,7 +9,8 @@ namespace {
 
 std::string normalizeEntryPath(const std::string& path) {
     std::string normalized = replaceAll(path, "\\", "/");
-    while (!normalized.empty() && normalized.front() == '/') normalized.erase(0, 1);
+    while (!normalized.empty() && normalized.front() == '/')
+        normalized.erase(0, 1);
     return normalized;
 }
 
@@ -35,25 +36,32 @@ std::unique_ptr<ZipArchive> ZipArchive::openMemory(const void* data, size_t size
 std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::string& path) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (!archive) return nullptr;
+    if (!archive)
+        return nullptr;
     return std::unique_ptr<ZipArchive>(new ZipArchive(archive));
 }
 
-ZipArchive::~ZipArchive() { zip_discard(archive_); }
+ZipArchive::~ZipArchive() {
+    zip_discard(archive_);
+}
 
 int ZipArchive::readEntry(const std::string& path, std::string& contents) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string name = normalizeEntryPath(path);
     zip_stat_t info;
     zip_stat_init(&info);
-    if (zip_stat(archive_, name.c_str(), 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)) return 0;
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(archive_, name.c_str(), 0), &zip_fclose);
-    if (!file) return 0;
+    if (zip_stat(archive_, name.c_str(), 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE))
+        return 0;
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(archive_, name.c_str(), 0),
+                                                           &zip_fclose);
+    if (!file)
+        return 0;
     std::string read(info.size, '\0');
     zip_uint64_t done = 0;
     while (done < info.size) {
         const zip_int64_t n = zip_fread(file.get(), &read[done], info.size - done);
-        if (n <= 0) return 0;
+        if (n <= 0)
+            return 0;
         done += static_cast<zip_uint64_t>(n);
     }
     contents.swap(read);
@@ -71,7 +79,8 @@ std::vector<std::string> ZipArchive::entryNames() const {
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
-        if (name && *name && name[std::char_traits<char>::length(name) - 1] != '/') names.push_back(name);
+        if (name && *name && name[std::char_traits<char>::length(name) - 1] != '/')
+            names.push_back(name);
     }
     return names;
 }

@@ -12,7 +12,7 @@ struct zip;
 namespace platform {
 
 class ZipArchive {
-public:
+  public:
     // Opens an archive over `size` bytes at `data`, which must outlive the archive.
     // Returns null when the bytes are not a zip archive.
     static std::unique_ptr<ZipArchive> openMemory(const void* data, size_t size);
@@ -30,7 +30,7 @@ public:
     // Every file entry, with "/" separators.
     std::vector<std::string> entryNames() const;
 
-private:
+  private:
     explicit ZipArchive(zip* archive) : archive_(archive) {}
 
     zip* archive_;

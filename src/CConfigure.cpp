@@ -17,8 +17,8 @@ int CConfigure::reset() {
     loadSource = kFromNothing;
     Filesize = 0;
     Software_id = 0;
-    for (std::string* text : {&Software_name, &Software_version, &Download_url, &Md5, &Process_name, &Install_url,
-                              &Banner_url, &Licensefile_url})
+    for (std::string* text : {&Software_name, &Software_version, &Download_url, &Md5, &Process_name,
+                              &Install_url, &Banner_url, &Licensefile_url})
         text->clear();
     downloadUrls.clear();
     return 1;
@@ -28,23 +28,32 @@ int CConfigure::loadFromFile(const ConfigLabelSource& labels) {
     reset();
 
     std::string text;
-    const std::pair<const char*, int32_t*> integers[] = {
-        {"Downloader_id", &Downloader_id}, {"Software_id", &Software_id},
-        {"Site_id", &Site_id},             {"Language_id", &Language_id}};
+    const std::pair<const char*, int32_t*> integers[] = {{"Downloader_id", &Downloader_id},
+                                                         {"Software_id", &Software_id},
+                                                         {"Site_id", &Site_id},
+                                                         {"Language_id", &Language_id}};
     for (const auto& [key, field] : integers) {
-        if (labels.labelText(key, text)) *field = platform::atolRule(text);
+        if (labels.labelText(key, text))
+            *field = platform::atolRule(text);
     }
 
     const std::pair<const char*, std::string*> texts[] = {
-        {"Software_name", &Software_name},   {"Software_version", &Software_version},
-        {"Process_name", &Process_name},     {"Install_url", &Install_url},
-        {"Download_url", &Download_url},     {"Extra_download_url", &Extra_download_url},
-        {"Banner_url", &Banner_url},         {"Licensefile_url", &Licensefile_url},
-        {"Md5", &Md5},                       {"Md5_extra", &Md5_extra},
+        {"Software_name", &Software_name},
+        {"Software_version", &Software_version},
+        {"Process_name", &Process_name},
+        {"Install_url", &Install_url},
+        {"Download_url", &Download_url},
+        {"Extra_download_url", &Extra_download_url},
+        {"Banner_url", &Banner_url},
+        {"Licensefile_url", &Licensefile_url},
+        {"Md5", &Md5},
+        {"Md5_extra", &Md5_extra},
         {"Cnet_download_url", &Cnet_download_url}};
-    for (const auto& [key, field] : texts) labels.labelText(key, *field);
+    for (const auto& [key, field] : texts)
+        labels.labelText(key, *field);
 
-    if (labels.labelText("Filesize", text)) Filesize = platform::atoi64Rule(text);
+    if (labels.labelText("Filesize", text))
+        Filesize = platform::atoi64Rule(text);
 
     loadState = kLoaded;
     loadSource = kFromFile;
@@ -53,8 +62,10 @@ int CConfigure::loadFromFile(const ConfigLabelSource& labels) {
 }
 
 void CConfigure::collectDownloadUrls() {
-    if (!Download_url.empty()) downloadUrls.push_back(Download_url);
-    if (!Extra_download_url.empty()) downloadUrls.push_back(Extra_download_url);
+    if (!Download_url.empty())
+        downloadUrls.push_back(Download_url);
+    if (!Extra_download_url.empty())
+        downloadUrls.push_back(Extra_download_url);
 }
 
 int CConfigure::printContent() const {

@@ -11,7 +11,7 @@
 #include "src/ConfigLabelSource.h"
 
 class CConfigure {
-public:
+  public:
     // loadState values.
     static constexpr int32_t kNotLoaded = 1;
     static constexpr int32_t kLoaded = 2;
@@ -56,6 +56,6 @@ public:
     std::string Md5_extra;
     std::string Cnet_download_url;
 
-private:
+  private:
     void collectDownloadUrls();
 };

@@ -6,7 +6,7 @@
 #include <string>
 
 class ConfigLabelSource {
-public:
+  public:
     virtual ~ConfigLabelSource() = default;
     // Fills `text` with the text of the label named `name` and returns true,
     // or returns false (text unchanged) when there is no such label.

@@ -6,7 +6,8 @@
 
 namespace {
 
-void collectLabels(const tinyxml2::XMLElement* element, std::map<std::string, std::string>& labels) {
+void collectLabels(const tinyxml2::XMLElement* element,
+                   std::map<std::string, std::string>& labels) {
     for (; element; element = element->NextSiblingElement()) {
         const char* name = element->Attribute("name");
         if (std::strcmp(element->Name(), "Label") == 0 && name) {
@@ -22,7 +23,8 @@ void collectLabels(const tinyxml2::XMLElement* element, std::map<std::string, st
 int EmbeddedConfigLabels::loadFromMarkup(const std::string& markup) {
     labels_.clear();
     tinyxml2::XMLDocument document;
-    if (document.Parse(markup.data(), markup.size()) != tinyxml2::XML_SUCCESS) return 0;
+    if (document.Parse(markup.data(), markup.size()) != tinyxml2::XML_SUCCESS)
+        return 0;
     collectLabels(document.FirstChildElement(), labels_);
     return 1;
 }
@@ -38,7 +40,8 @@ int EmbeddedConfigLabels::loadFromArchive(const platform::ZipArchive& archive) {
 
 bool EmbeddedConfigLabels::labelText(const std::string& name, std::string& text) const {
     const auto found = labels_.find(name);
-    if (found == labels_.end()) return false;
+    if (found == labels_.end())
+        return false;
     text = found->second;
     return true;
 }

@@ -10,7 +10,7 @@
 #include "src/ConfigLabelSource.h"
 
 class EmbeddedConfigLabels final : public ConfigLabelSource {
-public:
+  public:
     static constexpr const char* kEntryPath = "configure/configure.xml";
 
     // Reads the labels from markup text. Returns 1, or 0 when the text is not
@@ -21,6 +21,6 @@ public:
 
     bool labelText(const std::string& name, std::string& text) const override;
 
-private:
+  private:
     std::map<std::string, std::string> labels_;
 };

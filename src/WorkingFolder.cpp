@@ -14,8 +14,10 @@ int makeWorkingFolder(const CConfigure& config, std::string& folder, std::string
         why = "there is no temporary folder";
         return 0;
     }
-    const std::string candidate = platform::joinPath(platform::longPathForm(temporary), config.Software_name);
-    if (!platform::makePrivateFolder(candidate, why)) return 0;
+    const std::string candidate =
+        platform::joinPath(platform::longPathForm(temporary), config.Software_name);
+    if (!platform::makePrivateFolder(candidate, why))
+        return 0;
     folder = candidate;
     return 1;
 }

@@ -5,7 +5,8 @@
 namespace platform {
 
 void setUpDebugConsole(bool wanted) {
-    if (!wanted) std::freopen("/dev/null", "w", stdout);
+    if (!wanted)
+        std::freopen("/dev/null", "w", stdout);
 }
 
 }  // namespace platform

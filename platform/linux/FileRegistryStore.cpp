@@ -54,15 +54,17 @@ std::vector<std::string> splitKey(const std::string& key) {
 // The entry of `folder` whose name equals `wanted` ignoring case, or "".
 std::string findEntry(const std::string& folder, const std::string& wanted) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
-    if (!dir) return std::string();
+    if (!dir)
+        return std::string();
     while (const dirent* entry = readdir(dir.get())) {
-        if (equalsIgnoreCase(entry->d_name, wanted)) return entry->d_name;
+        if (equalsIgnoreCase(entry->d_name, wanted))
+            return entry->d_name;
     }
     return std::string();
 }
 
 class FileRegistryStore final : public RegistryStore {
-public:
+  public:
     explicit FileRegistryStore(std::string root) : root_(std::move(root)) {}
 
     bool keyExists(const std::string& key) override {
@@ -82,7 +84,8 @@ public:
         return readValue(key, name, kStringSuffix, value);
     }
 
-    bool writeString(const std::string& key, const std::string& name, const std::string& value) override {
+    bool writeString(const std::string& key, const std::string& name,
+                     const std::string& value) override {
         std::lock_guard<std::mutex> lock(mutex_);
         return writeValue(key, name, kStringSuffix, value);
     }
@@ -91,10 +94,12 @@ public:
                          std::vector<std::string>& values) override {
         std::lock_guard<std::mutex> lock(mutex_);
         std::string raw;
-        if (!readValue(key, name, kMultiStringSuffix, raw)) return false;
+        if (!readValue(key, name, kMultiStringSuffix, raw))
+            return false;
         std::vector<std::string> parsed;
         size_t start = 0;
-        for (size_t end; (end = raw.find('\0', start)) != std::string::npos && end > start; start = end + 1)
+        for (size_t end; (end = raw.find('\0', start)) != std::string::npos && end > start;
+             start = end + 1)
             parsed.push_back(raw.substr(start, end - start));
         values.swap(parsed);
         return true;
@@ -105,7 +110,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         std::string raw;
         for (const std::string& value : values) {
-            if (value.empty()) continue;
+            if (value.empty())
+                continue;
             raw += value;
             raw += '\0';
         }
@@ -116,32 +122,39 @@ public:
     bool deleteValue(const std::string& key, const std::string& name) override {
         std::lock_guard<std::mutex> lock(mutex_);
         std::string folder;
-        if (!resolveKey(key, false, folder)) return true;
+        if (!resolveKey(key, false, folder))
+            return true;
         for (const char* suffix : {kStringSuffix, kMultiStringSuffix}) {
             const std::string existing = findEntry(folder, encodeName(name) + suffix);
-            if (!existing.empty() && !deleteFileIfExists(joinPath(folder, existing))) return false;
+            if (!existing.empty() && !deleteFileIfExists(joinPath(folder, existing)))
+                return false;
         }
         return true;
     }
 
-private:
+  private:
     // Walks (and with `create`, makes) the key's folders; `folder` receives
     // the key's folder.
     bool resolveKey(const std::string& key, bool create, std::string& folder) {
         std::string current = root_;
-        if (create && !makeFolder(current, true)) return false;
-        if (!create && !pathExists(current)) return false;
+        if (create && !makeFolder(current, true))
+            return false;
+        if (!create && !pathExists(current))
+            return false;
         for (const std::string& part : splitKey(key)) {
             const std::string encoded = encodeName(part);
             std::string existing = findEntry(current, encoded);
             if (existing.empty()) {
-                if (!create) return false;
+                if (!create)
+                    return false;
                 existing = encoded;
-                if (!makeFolder(joinPath(current, existing), false)) return false;
+                if (!makeFolder(joinPath(current, existing), false))
+                    return false;
             }
             current = joinPath(current, existing);
             struct stat info;
-            if (lstat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+            if (lstat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+                return false;
         }
         folder = current;
         return true;
@@ -150,28 +163,35 @@ private:
     static bool makeFolder(const std::string& path, bool withParents) {
         if (withParents) {
             for (size_t at = 1; at < path.size(); ++at) {
-                if (path[at] == '/') mkdir(path.substr(0, at).c_str(), 0755);
+                if (path[at] == '/')
+                    mkdir(path.substr(0, at).c_str(), 0755);
             }
         }
         return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
     }
 
-    bool readValue(const std::string& key, const std::string& name, const char* suffix, std::string& raw) {
+    bool readValue(const std::string& key, const std::string& name, const char* suffix,
+                   std::string& raw) {
         std::string folder;
-        if (!resolveKey(key, false, folder)) return false;
+        if (!resolveKey(key, false, folder))
+            return false;
         const std::string existing = findEntry(folder, encodeName(name) + suffix);
         return !existing.empty() && readWholeFile(joinPath(folder, existing), raw);
     }
 
-    bool writeValue(const std::string& key, const std::string& name, const char* suffix, const std::string& raw) {
+    bool writeValue(const std::string& key, const std::string& name, const char* suffix,
+                    const std::string& raw) {
         std::string folder;
-        if (!resolveKey(key, false, folder)) return false;
+        if (!resolveKey(key, false, folder))
+            return false;
         const std::string encoded = encodeName(name);
         const char* other = suffix == kStringSuffix ? kMultiStringSuffix : kStringSuffix;
         const std::string stale = findEntry(folder, encoded + other);
-        if (!stale.empty()) deleteFileIfExists(joinPath(folder, stale));
+        if (!stale.empty())
+            deleteFileIfExists(joinPath(folder, stale));
         std::string existing = findEntry(folder, encoded + suffix);
-        if (existing.empty()) existing = encoded + suffix;
+        if (existing.empty())
+            existing = encoded + suffix;
         return replaceFileAtomically(joinPath(folder, existing), raw);
     }
 

@@ -27,7 +27,8 @@ void setUpProductConfiguration(const ConfigLabelSource& labels) {
     const int32_t languageId = labelNumber(labels, "Language_id");
 
     CConfigure config(downloaderId, languageId, siteId);
-    if (config.loadState != CConfigure::kLoaded) config.loadFromFile(labels);
+    if (config.loadState != CConfigure::kLoaded)
+        config.loadFromFile(labels);
 
     std::string workingFolder;
     std::string why;
@@ -36,8 +37,9 @@ void setUpProductConfiguration(const ConfigLabelSource& labels) {
     else
         LOG(INFO) << " Run log not configured: " << why;
 
-    LOG(INFO) << " Request For Product Config -- " << "[Downloader Id]: " << downloaderId
-              << " [Site Id]: " << siteId << " [Language Id]: " << languageId;
+    LOG(INFO) << " Request For Product Config -- "
+              << "[Downloader Id]: " << downloaderId << " [Site Id]: " << siteId
+              << " [Language Id]: " << languageId;
     config.printContent();
 }
 

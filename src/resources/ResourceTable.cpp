@@ -41,8 +41,8 @@ bool findResource(const std::string& type, int id, ResourceBytes& bytes) {
 }
 
 bool ownFileVersion(FileVersion& version) {
-    version = FileVersion{COPPERLEAF_VERSION_MAJOR, COPPERLEAF_VERSION_MINOR, COPPERLEAF_VERSION_PATCH,
-                          COPPERLEAF_VERSION_TWEAK};
+    version = FileVersion{COPPERLEAF_VERSION_MAJOR, COPPERLEAF_VERSION_MINOR,
+                          COPPERLEAF_VERSION_PATCH, COPPERLEAF_VERSION_TWEAK};
     return true;
 }
 

@@ -7,7 +7,8 @@ namespace resources {
 const platform::ZipArchive* skinArchive() {
     static const std::unique_ptr<platform::ZipArchive> archive = [] {
         platform::ResourceBytes bytes;
-        if (!platform::findResource("ZIPRES", kSkinArchiveId, bytes)) return std::unique_ptr<platform::ZipArchive>();
+        if (!platform::findResource("ZIPRES", kSkinArchiveId, bytes))
+            return std::unique_ptr<platform::ZipArchive>();
         return platform::ZipArchive::openMemory(bytes.data, bytes.size);
     }();
     return archive.get();

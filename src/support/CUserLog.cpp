@@ -11,16 +11,19 @@ void CUserLog::SetContext(int siteId, const std::string& productName) {
     productName_ = productName;
 }
 
-void CUserLog::AddEvent(const std::string& category, const std::string& action, const std::string& label) {
+void CUserLog::AddEvent(const std::string& category, const std::string& action,
+                        const std::string& label) {
     UsageEvent event{category, action, label};
     std::unique_lock<std::timed_mutex> lock(queueLock_, kLockWait);
-    if (!lock.owns_lock()) return;
+    if (!lock.owns_lock())
+        return;
     queue_.push_back(std::move(event));
 }
 
 bool CUserLog::TakeOldest(UsageEvent& event) {
     std::unique_lock<std::timed_mutex> lock(queueLock_, kLockWait);
-    if (!lock.owns_lock() || queue_.empty()) return false;
+    if (!lock.owns_lock() || queue_.empty())
+        return false;
     event = std::move(queue_.front());
     queue_.pop_front();
     return true;

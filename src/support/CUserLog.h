@@ -13,7 +13,7 @@
 #include "src/support/UsageEvent.h"
 
 class CUserLog {
-public:
+  public:
     // The longest AddEvent waits for the queue before dropping the event.
     static constexpr std::chrono::milliseconds kLockWait{200};
 
@@ -45,7 +45,7 @@ public:
     // The queue's lock ("UserLogMutex"), exposed so tests can hold it.
     std::timed_mutex& QueueLock() { return queueLock_; }
 
-private:
+  private:
     std::timed_mutex queueLock_;
     std::deque<UsageEvent> queue_;
 

@@ -7,17 +7,20 @@
 namespace support {
 
 std::string runLogPath(const std::string& workingFolder, const CConfigure& config) {
-    return platform::joinPath(workingFolder, installerFileName(config.Download_url, config.Software_version) + ".log");
+    return platform::joinPath(
+        workingFolder, installerFileName(config.Download_url, config.Software_version) + ".log");
 }
 
 int configureRunLog(const std::string& workingFolder, const CConfigure& config) {
     el::Configurations settings;
     settings.setToDefault();
-    settings.set(el::Level::Info, el::ConfigurationType::Format, "%datetime--[Thread](%thread) %msg");
+    settings.set(el::Level::Info, el::ConfigurationType::Format,
+                 "%datetime--[Thread](%thread) %msg");
     settings.set(el::Level::Info, el::ConfigurationType::Enabled, "true");
     settings.set(el::Level::Info, el::ConfigurationType::ToStandardOutput, "true");
     settings.set(el::Level::Info, el::ConfigurationType::ToFile, "true");
-    settings.set(el::Level::Info, el::ConfigurationType::Filename, runLogPath(workingFolder, config));
+    settings.set(el::Level::Info, el::ConfigurationType::Filename,
+                 runLogPath(workingFolder, config));
     el::Loggers::reconfigureLogger("default", settings);
     return 1;
 }

@@ -2,8 +2,8 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -26,12 +26,14 @@ InstallerRun runInstaller(const std::vector<std::string>& arguments, const std::
     std::vector<std::string> argv = {COPPERLEAF_SETUP_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
+    for (std::string& a : argv)
+        raw.push_back(a.data());
     raw.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = 0;
     InstallerRun run;
     if (posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0) {
@@ -51,7 +53,8 @@ std::vector<std::string> logMessages(const std::string& path) {
     std::vector<std::string> messages;
     for (std::string line; std::getline(log, line);) {
         std::smatch match;
-        messages.push_back(std::regex_match(line, match, format) ? std::string(match[1]) : "UNFORMATTED " + line);
+        messages.push_back(std::regex_match(line, match, format) ? std::string(match[1])
+                                                                 : "UNFORMATTED " + line);
     }
     return messages;
 }
@@ -66,30 +69,39 @@ TEST(StartupTest, OneStartLeavesTheRunLogWithTheWholeConfiguration) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "") << "without \"debug\" nothing reaches standard output";
 
-    const std::vector<std::string> messages = logMessages(temp.path() + "/" + kProductFolder + "/" + kRunLog);
+    const std::vector<std::string> messages =
+        logMessages(temp.path() + "/" + kProductFolder + "/" + kRunLog);
     ASSERT_FALSE(messages.empty());
     auto contains = [&messages](const std::string& wanted) {
         return std::find(messages.begin(), messages.end(), wanted) != messages.end();
     };
     EXPECT_TRUE(contains(" Configure Load From File! "));
-    EXPECT_TRUE(contains(" Request For Product Config -- [Downloader Id]: 57 [Site Id]: 102 [Language Id]: 1033"));
-    for (const char* line : {" [Downloader Id]: 57", " [SoftWare Id]: 6", " [Site Id]: 102", " [Language Id]: 1033",
-                             " [Software Name]: Copperleaf Phone Salvage", " [Software Version]: 8.3.0.0",
-                             " [File ContentLength]: 1212565", " [Process Name]: Copperleaf Phone Salvage.exe",
-                             " [MD5 String]: ", " [MD5 Extra String]: "})
+    EXPECT_TRUE(contains(
+        " Request For Product Config -- [Downloader Id]: 57 [Site Id]: 102 [Language Id]: 1033"));
+    for (const char* line :
+         {" [Downloader Id]: 57", " [SoftWare Id]: 6", " [Site Id]: 102", " [Language Id]: 1033",
+          " [Software Name]: Copperleaf Phone Salvage", " [Software Version]: 8.3.0.0",
+          " [File ContentLength]: 1212565", " [Process Name]: Copperleaf Phone Salvage.exe",
+          " [MD5 String]: ", " [MD5 Extra String]: "})
         EXPECT_TRUE(contains(line)) << line;
-    for (const std::string& message : messages) EXPECT_EQ(message.find("UNFORMATTED"), std::string::npos) << message;
+    for (const std::string& message : messages)
+        EXPECT_EQ(message.find("UNFORMATTED"), std::string::npos) << message;
 
     // A second start appends to the same run log.
     runInstaller({}, temp.path());
-    EXPECT_EQ(logMessages(temp.path() + "/" + kProductFolder + "/" + kRunLog).size(), 2 * messages.size());
+    EXPECT_EQ(logMessages(temp.path() + "/" + kProductFolder + "/" + kRunLog).size(),
+              2 * messages.size());
 }
 
 TEST(StartupTest, OnlyTheExactWordDebugShowsTheLog) {
     const struct {
         std::vector<std::string> arguments;
         bool shown;
-    } cases[] = {{{"debug"}, true}, {{"DEBUG"}, false}, {{"debug", "x"}, false}, {{"/debug"}, false}, {{}, false}};
+    } cases[] = {{{"debug"}, true},
+                 {{"DEBUG"}, false},
+                 {{"debug", "x"}, false},
+                 {{"/debug"}, false},
+                 {{}, false}};
     for (const auto& c : cases) {
         testing_support::TempFolder temp;
         testing_support::ScopedEnv tmpdir("TMPDIR", temp.path());
@@ -111,7 +123,8 @@ TEST(StartupTest, AnUnsafeWorkingFolderLeavesTheLoggerUnconfigured) {
     const InstallerRun run = runInstaller({"debug"}, temp.path());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("symbolic link"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(" Configure Load From File! "), std::string::npos) << "standard output still logs";
+    EXPECT_NE(run.output.find(" Configure Load From File! "), std::string::npos)
+        << "standard output still logs";
     std::ifstream planted(elsewhere + "/" + kRunLog);
     EXPECT_FALSE(planted.good()) << "nothing was written through the link";
 }

@@ -9,7 +9,9 @@ namespace {
 // A configuration loaded from markup holding `labels` (Label elements).
 CConfigure loadedFrom(const std::string& labels) {
     EmbeddedConfigLabels source;
-    EXPECT_EQ(source.loadFromMarkup("<VerticalLayout name=\"Product_config\">" + labels + "</VerticalLayout>"), 1);
+    EXPECT_EQ(source.loadFromMarkup("<VerticalLayout name=\"Product_config\">" + labels +
+                                    "</VerticalLayout>"),
+              1);
     CConfigure config(57, 1033, 102);
     config.loadFromFile(source);
     return config;
@@ -62,8 +64,8 @@ TEST(CConfigureTest, LoadsEveryKeyOfTheEmbeddedFile) {
     EXPECT_EQ(config.Md5_extra, "fedcba9876543210fedcba9876543210");
     EXPECT_EQ(config.Cnet_download_url, "https://c.example/page");
     EXPECT_EQ(config.Filesize, 1212565);
-    EXPECT_EQ(config.downloadUrls,
-              (std::vector<std::string>{"https://a.example/setup.exe", "http://b.example/setup.exe"}));
+    EXPECT_EQ(config.downloadUrls, (std::vector<std::string>{"https://a.example/setup.exe",
+                                                             "http://b.example/setup.exe"}));
 }
 
 TEST(CConfigureTest, NumbersAreReadTheAtolWay) {
@@ -72,17 +74,21 @@ TEST(CConfigureTest, NumbersAreReadTheAtolWay) {
         int32_t expected;
     } cases[] = {{"57", 57}, {"102abc", 102}, {"abc102", 0}, {"", 0}, {"  -3", -3}};
     for (const auto& c : cases) {
-        const CConfigure config = loadedFrom(std::string("<Label name=\"Downloader_id\" text=\"") + c.text + "\"/>");
+        const CConfigure config =
+            loadedFrom(std::string("<Label name=\"Downloader_id\" text=\"") + c.text + "\"/>");
         EXPECT_EQ(config.Downloader_id, c.expected) << '"' << c.text << '"';
     }
     EXPECT_EQ(loadedFrom(R"(<Label name="Filesize" text="5000000000"/>)").Filesize, 5000000000LL);
 }
 
 TEST(CConfigureTest, DownloadAddressesFollowWhatIsConfigured) {
-    EXPECT_TRUE(loadedFrom(R"(<Label name="Download_url" text=""/><Label name="Extra_download_url" text=""/>)")
-                    .downloadUrls.empty());
-    EXPECT_EQ(loadedFrom(R"(<Label name="Extra_download_url" text="http://b/x.exe"/>)").downloadUrls,
-              std::vector<std::string>{"http://b/x.exe"});
+    EXPECT_TRUE(
+        loadedFrom(
+            R"(<Label name="Download_url" text=""/><Label name="Extra_download_url" text=""/>)")
+            .downloadUrls.empty());
+    EXPECT_EQ(
+        loadedFrom(R"(<Label name="Extra_download_url" text="http://b/x.exe"/>)").downloadUrls,
+        std::vector<std::string>{"http://b/x.exe"});
 }
 
 TEST(CConfigureTest, MissingKeysKeepWhatResetLeft) {
@@ -96,7 +102,8 @@ TEST(CConfigureTest, MissingKeysKeepWhatResetLeft) {
 }
 
 TEST(CConfigureTest, ResetKeepsTheSecondAddressFields) {
-    CConfigure config = loadedFrom(R"(<Label name="Software_id" text="6"/><Label name="Md5" text="m"/>
+    CConfigure config =
+        loadedFrom(R"(<Label name="Software_id" text="6"/><Label name="Md5" text="m"/>
         <Label name="Extra_download_url" text="e"/><Label name="Md5_extra" text="x"/>
         <Label name="Cnet_download_url" text="c"/><Label name="Filesize" text="9"/>)");
     EXPECT_EQ(config.reset(), 1);

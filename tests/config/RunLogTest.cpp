@@ -25,14 +25,16 @@ TEST(RunLogTest, InstallerFileNameFollowsTheDownloadAddress) {
         {"setup.exe", "1", "setup1.exe"},
         {"", "1", "1.exe"},
     };
-    for (const auto& c : cases) EXPECT_EQ(installerFileName(c.url, c.version), c.expected) << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(installerFileName(c.url, c.version), c.expected) << c.url;
 }
 
 CConfigure loadedConfig(const std::string& name) {
     EmbeddedConfigLabels labels;
-    labels.loadFromMarkup("<VerticalLayout><Label name=\"Software_name\" text=\"" + name +
-                          "\"/><Label name=\"Software_version\" text=\"8.1.0\"/>"
-                          "<Label name=\"Download_url\" text=\"https://h.example/d/setup.exe\"/></VerticalLayout>");
+    labels.loadFromMarkup(
+        "<VerticalLayout><Label name=\"Software_name\" text=\"" + name +
+        "\"/><Label name=\"Software_version\" text=\"8.1.0\"/>"
+        "<Label name=\"Download_url\" text=\"https://h.example/d/setup.exe\"/></VerticalLayout>");
     CConfigure config(57, 1033, 102);
     config.loadFromFile(labels);
     return config;

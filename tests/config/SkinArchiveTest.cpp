@@ -45,7 +45,8 @@ TEST(SkinArchiveTest, TheEmbeddedConfigurationHoldsTheShippedValues) {
     EXPECT_TRUE(labels.labelText("ProductSize", text));
     EXPECT_EQ(text, "20.2M");
     EXPECT_TRUE(labels.labelText("product_url_chinesetrad", text));
-    EXPECT_NE(text.find("chinesetrad"), std::string::npos) << "settings are written into the archive";
+    EXPECT_NE(text.find("chinesetrad"), std::string::npos)
+        << "settings are written into the archive";
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace {
 size_t entriesIn(const std::string& folder) {
     size_t count = 0;
     DIR* dir = opendir(folder.c_str());
-    while (const dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+    while (const dirent* entry = readdir(dir))
+        count += entry->d_name[0] != '.';
     closedir(dir);
     return count;
 }
@@ -24,7 +25,8 @@ TEST(FilesTest, OpenForWritingDoesNotFollowAPlantedLink) {
     const std::string planted = temp / "run.log";
     ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
 
-    for (auto mode : {platform::WriteMode::Truncate, platform::WriteMode::Append, platform::WriteMode::KeepContents})
+    for (auto mode : {platform::WriteMode::Truncate, platform::WriteMode::Append,
+                      platform::WriteMode::KeepContents})
         EXPECT_FALSE(platform::openForWriting(planted, mode).valid());
     std::string contents;
     ASSERT_TRUE(platform::readWholeFile(victim, contents));

@@ -48,7 +48,8 @@ TEST(PrivateFolderTest, RefusesAFileInThePlaceOfTheFolder) {
 }
 
 TEST(PrivateFolderTest, RefusesAFolderOfAnotherUser) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder away";
     testing_support::TempFolder temp;
     const std::string foreign = temp / "product";
     mkdir(foreign.c_str(), 0700);

@@ -6,24 +6,29 @@
 
 namespace {
 
-const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Copperleaf Phone Salvage";
+const char kUninstallKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Copperleaf Phone Salvage";
 
 class RegistryTest : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempFolder temp;
-    std::unique_ptr<platform::RegistryStore> store = platform::openFileRegistryStore(temp / "registry");
+    std::unique_ptr<platform::RegistryStore> store =
+        platform::openFileRegistryStore(temp / "registry");
 };
 
 TEST_F(RegistryTest, StringValuesRoundTripWithCaseInsensitiveNames) {
     EXPECT_FALSE(store->keyExists(kUninstallKey));
-    EXPECT_FALSE(store->writeString(kUninstallKey, "InstallLanguage", "1033")) << "the key must exist first";
+    EXPECT_FALSE(store->writeString(kUninstallKey, "InstallLanguage", "1033"))
+        << "the key must exist first";
     ASSERT_TRUE(store->createKey(kUninstallKey));
-    EXPECT_TRUE(store->keyExists("software\\MICROSOFT\\windows\\CurrentVersion\\Uninstall\\copperleaf phone salvage"));
+    EXPECT_TRUE(store->keyExists(
+        "software\\MICROSOFT\\windows\\CurrentVersion\\Uninstall\\copperleaf phone salvage"));
     ASSERT_TRUE(store->writeString(kUninstallKey, "InstallLanguage", "1033"));
 
     std::string value;
-    ASSERT_TRUE(store->readString("SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Copperleaf Phone Salvage",
-                                  "installlanguage", value));
+    ASSERT_TRUE(store->readString(
+        "SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Copperleaf Phone Salvage",
+        "installlanguage", value));
     EXPECT_EQ(value, "1033");
 
     // A write under another spelling replaces the same value.
@@ -36,8 +41,9 @@ TEST_F(RegistryTest, StringValuesRoundTripWithCaseInsensitiveNames) {
 }
 
 TEST_F(RegistryTest, NamesThatAreNotFileNamesStillWork) {
-    const char key[] = "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\"
-                       "StandardProfile\\AuthorizedApplications\\List";
+    const char key[] =
+        "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\"
+        "StandardProfile\\AuthorizedApplications\\List";
     ASSERT_TRUE(store->createKey(key));
     const std::string program = "/opt/Copperleaf Salvage/copperleaf-setup";
     ASSERT_TRUE(store->writeString(key, program, program + ":*:Enabled:copperleaf-setup"));
@@ -62,7 +68,8 @@ TEST_F(RegistryTest, MultiStringsAndTypes) {
     EXPECT_EQ(read, (std::vector<std::string>{"\\??\\/opt/a/old.dll", "\\??\\/opt/a/new.dll"}));
 
     std::string asString;
-    EXPECT_FALSE(store->readString(key, "PendingFileRenameOperations", asString)) << "type mismatch";
+    EXPECT_FALSE(store->readString(key, "PendingFileRenameOperations", asString))
+        << "type mismatch";
 
     // Rewriting as REG_SZ replaces the value and its type.
     ASSERT_TRUE(store->writeString(key, "PendingFileRenameOperations", "one"));

@@ -9,13 +9,22 @@ TEST(TextTest, AtolRuleReadsLikeTheCRuntime) {
         const char* text;
         int32_t expected;
     } cases[] = {
-        {"57", 57},          {"  \t42", 42},          {"+7", 7},
-        {"-13", -13},        {"102abc", 102},         {"abc102", 0},
-        {"", 0},             {"-", 0},                {" 12 34", 12},
-        {"2147483647", 2147483647}, {"2147483648", 2147483647}, {"-2147483649", -2147483647 - 1},
+        {"57", 57},
+        {"  \t42", 42},
+        {"+7", 7},
+        {"-13", -13},
+        {"102abc", 102},
+        {"abc102", 0},
+        {"", 0},
+        {"-", 0},
+        {" 12 34", 12},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"-2147483649", -2147483647 - 1},
         {"99999999999999", 2147483647},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::atolRule(c.text), c.expected) << '"' << c.text << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::atolRule(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(TextTest, Atoi64RuleKeepsTenDigitValues) {

@@ -10,7 +10,8 @@
 namespace {
 
 // Writes a small archive with the entries given.
-std::string makeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+std::string makeArchive(const std::string& path,
+                        const std::vector<std::pair<std::string, std::string>>& entries) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     for (const auto& [name, contents] : entries) {
@@ -25,8 +26,9 @@ std::string makeArchive(const std::string& path, const std::vector<std::pair<std
 
 TEST(ZipArchiveTest, ReadsEntriesFromMemoryWithEitherSlash) {
     testing_support::TempFolder temp;
-    const std::string bytes = makeArchive(temp / "skin.zip", {{"configure/configure.xml", "<VerticalLayout/>"},
-                                                              {"skin/logo.png", std::string("\x89PNG\0\1", 6)}});
+    const std::string bytes =
+        makeArchive(temp / "skin.zip", {{"configure/configure.xml", "<VerticalLayout/>"},
+                                        {"skin/logo.png", std::string("\x89PNG\0\1", 6)}});
     auto archive = platform::ZipArchive::openMemory(bytes.data(), bytes.size());
     ASSERT_TRUE(archive);
 

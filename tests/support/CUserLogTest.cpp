@@ -9,9 +9,12 @@ namespace {
 TEST(CUserLogTest, InstanceIsOneObject) {
     CUserLog* seen[4] = {};
     std::vector<std::thread> threads;
-    for (auto& slot : seen) threads.emplace_back([&slot] { slot = &CUserLog::Instance(); });
-    for (auto& thread : threads) thread.join();
-    for (CUserLog* reporter : seen) EXPECT_EQ(reporter, &CUserLog::Instance());
+    for (auto& slot : seen)
+        threads.emplace_back([&slot] { slot = &CUserLog::Instance(); });
+    for (auto& thread : threads)
+        thread.join();
+    for (CUserLog* reporter : seen)
+        EXPECT_EQ(reporter, &CUserLog::Instance());
 }
 
 TEST(CUserLogTest, EventsFromSeveralThreadsKeepEachThreadsOrder) {
@@ -21,10 +24,12 @@ TEST(CUserLogTest, EventsFromSeveralThreadsKeepEachThreadsOrder) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&reporter, t] {
-            for (int i = 0; i < kEach; ++i) reporter.AddEvent("DownloaderInfo", std::to_string(t), std::to_string(i));
+            for (int i = 0; i < kEach; ++i)
+                reporter.AddEvent("DownloaderInfo", std::to_string(t), std::to_string(i));
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
 
     const std::vector<UsageEvent> queued = reporter.QueuedEvents();
     ASSERT_EQ(queued.size(), static_cast<size_t>(kThreads * kEach));
@@ -44,7 +49,8 @@ TEST(CUserLogTest, AnEventIsDroppedWhenTheQueueStaysLockedPastTheBound) {
     CUserLog reporter;
     reporter.AddEvent("DownloaderInfo00", "Country", "Germany");
     std::unique_lock<std::timed_mutex> held(reporter.QueueLock());
-    std::thread sender([&reporter] { reporter.AddEvent("DownloaderInfo00", "ClickInstall001", ""); });
+    std::thread sender(
+        [&reporter] { reporter.AddEvent("DownloaderInfo00", "ClickInstall001", ""); });
     sender.join();  // returns after the bounded wait, without the event
     held.unlock();
     const std::vector<UsageEvent> queued = reporter.QueuedEvents();
