@@ -18,3 +18,23 @@ foreach(language english japanese german russian french spanish portuguese itali
     set(COPPERLEAF_PRODUCT_URL_${upper} "${COPPERLEAF_PRODUCT_PAGE_BASE}/${language}.html"
         CACHE STRING "Product page shown after installing in ${language}")
 endforeach()
+
+# Telemetry: the maker's log server, the geolocation service and the analytics
+# collector (all played by tools/maker-server on loopback by default). Each
+# address can be replaced at run time by the environment variable of the same
+# name (README.md, "Settings").
+set(COPPERLEAF_SOFTWARE_LOG_URL "http://127.0.0.1:28080/downloads/service/softwarelog.txt"
+    CACHE STRING "Text file naming the log server's base address")
+set(COPPERLEAF_LOG_SERVER_URL "http://127.0.0.1:28080"
+    CACHE STRING "Fallback base address of the log server")
+set(COPPERLEAF_GEOLOCATION_URL "http://127.0.0.1:28080/geolocation/csv"
+    CACHE STRING "IP-geolocation service answering one comma-separated line")
+set(COPPERLEAF_COLLECTOR_URL "http://127.0.0.1:28080/collect"
+    CACHE STRING "Measurement Protocol v1 collect address")
+set(COPPERLEAF_TRACKING_ID "UA-28080000-1" CACHE STRING "Analytics tracking id (tid)")
+set(COPPERLEAF_SITE_NAME_101 "www.copperleaf-salvage.example"
+    CACHE STRING "Site name (cd3) of site number 101")
+set(COPPERLEAF_SITE_NAME_106 "de.copperleaf-salvage.example"
+    CACHE STRING "Site name (cd3) of site number 106")
+set(COPPERLEAF_SITE_NAME_102 "download.copperleaf-salvage.example"
+    CACHE STRING "Site name (cd3) of site number 102")

@@ -1,0 +1,14 @@
+#include "weblog/CurlGlobal.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace weblog {
+
+void ensureCurlGlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace weblog

@@ -1,0 +1,24 @@
+// One plain GET request of the web-log client, over libcurl, shaped like the
+// requests of the client's original HTTP stack: the fixed request header block,
+// the agent name "Agent<milliseconds>", 6000 ms to connect and 6000 ms of
+// silence at most per receive, no cache (no-cache request headers), redirects
+// followed (http and https only), and the body kept exactly as received
+// (content encodings are not decoded).
+#pragma once
+
+#include <string>
+
+namespace weblog {
+
+// The four request header lines sent with every GET, CR LF between them,
+// none after the last (157 characters).
+extern const char kRequestHeaderBlock[];
+
+// Empties `answer` and GETs `url`. Returns 0 when the final status is 200 and
+// the whole body arrived; `answer` then holds it. Returns -1 when the request
+// could not be made ("Internet Open Fail!\n\r" or "can not open the URL!" on
+// standard output), the status is not 200 (nothing of the body is kept), or
+// the body broke off (what arrived stays in `answer`).
+int httpGet(const std::string& url, std::string& answer);
+
+}  // namespace weblog

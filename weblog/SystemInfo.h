@@ -1,0 +1,57 @@
+// Facts about this machine that the web-log client sends, read afresh on
+// every call (nothing is cached), and the machine's stored identity.
+#pragma once
+
+#include <string>
+
+#include "platform/Registry.h"
+
+namespace weblog {
+
+// The registry key holding the stored identity ("guid", "user_id").
+extern const char kIdentityKey[];
+
+namespace SystemInfo {
+
+// The host name, or empty.
+std::string ComputerName();
+
+// The first IPv4 address the host name resolves to, dotted, or empty.
+std::string LocalAddress();
+
+// The system's name (PRETTY_NAME of os-release, else uname's system and
+// release) followed by " x64" on a 64-bit machine architecture, else " x32".
+std::string SystemName();
+
+// Reads "guid" then "user_id" (each at most 259 characters). Returns 0 with
+// both; -1 when the key or a value is missing or too long (a guid read before
+// the failure is still handed back). Prints "/n CPU INFO:" and "%s/n" per value.
+int ReadIdentity(platform::RegistryStore& store, std::string& guid, std::string& userId);
+
+// Creates or opens the key and writes both values, printing " self run
+// success/n" after each write that worked. -1 when the key cannot be had,
+// else 0 whatever the writes gave.
+int WriteIdentity(platform::RegistryStore& store, const std::string& guid,
+                  const std::string& userId);
+
+}  // namespace SystemInfo
+
+// The name of the running system (os-release's PRETTY_NAME, else uname);
+// prints the kernel's "major,minor" as debug output.
+std::string WindowsVersionName();
+
+// The processor part (CPUID leaf 1 as "%08X%08X", EDX then EAX; elsewhere the
+// first 16 hex digits of /etc/machine-id, upper case) followed by the root
+// file system's id as "%X" when it can be read.
+std::string MachineId();
+
+// Twelve upper-case hex digits of the first network interface under
+// `sysClassNet` (in interface index order) that is backed by a PCI device or
+// is wireless, is up and has a 6-byte hardware address; empty when none
+// qualifies. Prints "\n" for each interface passed over.
+std::string AdapterAddress(const std::string& sysClassNet = "/sys/class/net");
+
+// A new random guid, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X".
+std::string NewGuidText();
+
+}  // namespace weblog

@@ -1,0 +1,82 @@
+// The web-log client: talks to the maker's log server (plain GETs with query
+// strings), the geolocation service and the analytics collector (form posts).
+// Used by one thread at a time; several clients may work at once and share
+// only the stored identity, the cookie file and the library log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/Registry.h"
+#include "weblog/CurlPoster.h"
+#include "weblog/Endpoints.h"
+#include "weblog/IWebLog.h"
+
+namespace weblog {
+
+class WebLog : public IWebLog {
+  public:
+    // The process's registry store, real clock and the default endpoints.
+    WebLog();
+    // For tests: chosen endpoints, store and clock (both must outlive the client).
+    WebLog(const Endpoints& endpoints, platform::RegistryStore& store, platform::Clock& clock);
+
+    int AddUserLog(int operationId, int result, const char* resultText, int softwareId,
+                   int languageId, int siteId, const char* curVersion, const char* regEmail,
+                   int activityId, int versionId) override;
+    int InitUser(const char** guid, const char** userId) override;
+    int QueryTools(const char** answer, int softwareId, int languageId) override;
+    int QueryDownloader(const char** answer, int softwareId, int languageId, int siteId) override;
+    int ReportLog(int softwareId, const char* email, const char* content,
+                  const char* uploadId) override;
+    int SendEvent(const char* trackingId, const char* appName, const char* appVersion,
+                  const char* category, const char* action, const char* label,
+                  const char* extra) override;
+
+    // Is the stored identity known to the server? 0: yes (user id = the
+    // answer); -1: no stored identity, or the server answered empty; -2: no
+    // answer in three attempts (guid and user id unchanged).
+    int QueryUser();
+    // Enrols the machine (new guid unless one is known): 0 and the identity
+    // stored when the server answers, else -1.
+    int AddUserInfo();
+    // Public address, country and city from the geolocation service: 0 when
+    // they were stored or the service answered empty; -1 when no answer of
+    // five held "success" (or the answer had too few fields).
+    int QueryLocation();
+    // One GET (see httpGet): 0, or -1.
+    int OpenUrl(const std::string& url, std::string& answer);
+
+    const std::string& Guid() const { return guid_; }
+    const std::string& UserId() const { return userId_; }
+    const std::string& BaseAddress() const { return baseAddress_; }
+    const std::string& OutIp() const { return outIp_; }
+    const std::string& Location() const { return location_; }
+    const std::string& City() const { return city_; }
+    uint32_t UseTime() const { return useTime_; }
+
+  private:
+    // GET with up to three attempts, each from an empty answer.
+    int getWithRetries(const std::string& url, std::string& answer);
+    void lookUpLocationIfMissing();
+    std::string clientId();
+
+    Endpoints endpoints_;
+    platform::RegistryStore& store_;
+    platform::Clock& clock_;
+
+    std::string guid_;
+    std::string userId_;
+    std::string outIp_;
+    std::string location_;
+    std::string city_;
+    uint32_t useTime_ = 0;
+    platform::Tick creationTick_;
+    std::string baseAddress_;
+    std::string toolsAnswer_;
+    std::string downloadAnswer_;
+    CurlPoster poster_;
+};
+
+}  // namespace weblog
