@@ -1,19 +1,42 @@
-// The maker's own services (log server, geolocation, analytics collector)
-// served by maker-server beside its static files.
+// The maker's own services, played on loopback beside the static files:
+//   GET  /downloads/service/softwarelog.txt   the log server's base address
+//   GET  /QueryUser /AddUserInfo /AddUserLog /QueryTools /QueryDownloader /ReportLog
+//        the log server (machines enrolled in memory; /QueryDownloader answers
+//        the XML file given with --downloader-xml, else a built-in description
+//        of the product served by this very server)
+//   GET  /geolocation/csv                      one comma-separated line with "success"
+//   POST /collect                              a Measurement Protocol v1 collector
+// Every service also answers under "/fault/<kind>/..." with that fault:
+//   silent (200, empty body), 404, slow or slow-<ms> (delayed, then normal),
+//   html (200 with an HTML page; the collector's answer is then no GIF).
+// --service-fault <kind> applies a fault to every request without the prefix.
 #pragma once
 
 #include <httplib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+struct MakerServicesState;
+std::shared_ptr<MakerServicesState> makeMakerServicesState();
+
 struct MakerServicesOptions {
-    std::vector<std::string> args;
+    std::string softwareLogText;  // --softwarelog-text; empty: "http://<Host of the request>"
+    bool softwareLogTextSet = false;
+    std::string downloaderXmlFile;  // --downloader-xml
+    std::string geolocationText;    // --geolocation-text
+    std::string hitsFile;           // --hits: valid collector hits, one JSON object per line
+    std::string requestsFile;       // --requests: every service request, one JSON object per line
+    std::string defaultFault;       // --service-fault
+    int slowMs = 200;               // --slow-ms: the delay of "slow"
+    // Shared by the HTTP and HTTPS servers the services are registered on.
+    std::shared_ptr<MakerServicesState> state = makeMakerServicesState();
 };
 
-// Consumes one command-line argument meant for the maker's services; returns false when it is not
-// one of theirs.
+// Consumes one command-line argument meant for the maker's services (an
+// option with its value, "--name=value"); returns false when it is not one of theirs.
 bool parseMakerServicesOption(const std::string& arg, MakerServicesOptions& options);
 
-// Adds the maker's services (log server, geolocation, analytics collector) to a server.
+// Adds the maker's services to a server. Register them before the static files.
 void registerMakerServices(httplib::Server& server, const MakerServicesOptions& options);
