@@ -1,7 +1,40 @@
 #include "src/CConfigure.h"
 
+#include <tinyxml2.h>
+
+#include <cctype>
+
+#include "platform/Files.h"
+#include "platform/KnownFolders.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "src/support/Logging.h"
+
+namespace {
+
+// True when `text` starts (after white space and a sign) with a digit: only
+// then does an integer element of the answer replace its field.
+bool hasLeadingInteger(const char* text) {
+    if (!text)
+        return false;
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    if (*text == '+' || *text == '-')
+        ++text;
+    return std::isdigit(static_cast<unsigned char>(*text)) != 0;
+}
+
+bool isSinglePathComponent(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+bool isWebAddress(const std::string& address) {
+    const std::string lower = platform::toLowerAscii(address);
+    return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+}
+
+}  // namespace
 
 CConfigure::CConfigure(int32_t downloaderId, int32_t languageId, int32_t siteId)
     : loadState(kNotLoaded),
@@ -10,7 +43,9 @@ CConfigure::CConfigure(int32_t downloaderId, int32_t languageId, int32_t siteId)
       Downloader_id(downloaderId),
       Software_id(0),
       Site_id(siteId),
-      Language_id(languageId) {}
+      Language_id(languageId),
+      webLog(CreateExportObj(), WebLogReleaser()),
+      answerXml(nullptr) {}
 
 int CConfigure::reset() {
     loadState = kNotLoaded;
@@ -92,4 +127,104 @@ int CConfigure::printContent() const {
     LOG(INFO) << " [Cnet Download Url]: " << Cnet_download_url;
     LOG(INFO) << " [MD5 Extra String]: " << Md5_extra;
     return 1;
+}
+
+int CConfigure::GetDownloaderInfo() {
+    std::string tempFolder;
+    platform::UniqueFile trace;
+    if (platform::userTempFolder(tempFolder))
+        trace = platform::openStreamForWriting(platform::joinPath(tempFolder, kQueryTraceName),
+                                               platform::WriteMode::Append, 0600);
+    if (trace) {
+        std::fputs("===before GetDownloaderInfo\n", trace.get());
+        std::fflush(trace.get());
+    }
+    const char* answer = nullptr;
+    const int result =
+        webLog ? webLog->QueryDownloader(&answer, Downloader_id, Language_id, Site_id) : -1;
+    if (trace) {
+        std::fprintf(trace.get(), "GetDownloaderInfo from server -- %d\n", result);
+        std::fflush(trace.get());
+    }
+    answerXml = result == 0 ? answer : nullptr;
+    return 1;
+}
+
+int CConfigure::loadFromXml() {
+    tinyxml2::XMLDocument document;
+    const tinyxml2::XMLElement* top = nullptr;
+    if (answerXml && document.Parse(answerXml) == tinyxml2::XML_SUCCESS)
+        top = document.FirstChildElement();
+    if (!top) {
+        loadState = kNotLoaded;
+        return 0;
+    }
+
+    // Read into a copy, so that a refused answer leaves the record as it was.
+    CConfigure read(*this);
+    const std::pair<const char*, int32_t*> integers[] = {{"Downloader_id", &read.Downloader_id},
+                                                         {"Software_id", &read.Software_id},
+                                                         {"Site_id", &read.Site_id}};
+    const std::pair<const char*, std::string*> texts[] = {
+        {"Software_name", &read.Software_name},
+        {"Software_version", &read.Software_version},
+        {"Process_name", &read.Process_name},
+        {"Install_url", &read.Install_url},
+        {"Download_url", &read.Download_url},
+        {"Banner_url", &read.Banner_url},
+        {"Licensefile_url", &read.Licensefile_url},
+        {"Md5", &read.Md5},
+        {"Extra_download_url", &read.Extra_download_url},
+        {"Cnet_download_url", &read.Cnet_download_url},
+        {"Md5_extra", &read.Md5_extra}};
+    for (const tinyxml2::XMLElement* child = top->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        const std::string name = child->Name();
+        const char* text = child->GetText();
+        for (const auto& [key, field] : integers) {
+            if (name == key && hasLeadingInteger(text))
+                *field = platform::atolRule(text);
+        }
+        for (const auto& [key, field] : texts) {
+            if (name == key)
+                *field = text ? text : "";
+        }
+        if (name == "Filesize" && hasLeadingInteger(text))
+            read.Filesize = platform::atoi64Rule(text);
+    }
+
+    const std::string why = read.unusableBecause();
+    if (!why.empty()) {
+        LOG(INFO) << " Configure answer refused: " << why;
+        loadState = kNotLoaded;
+        return 0;
+    }
+    *this = read;
+    loadState = kLoaded;
+    loadSource = kFromServer;
+    collectDownloadUrls();
+    return 1;
+}
+
+std::string CConfigure::unusableBecause() const {
+    if (!isSinglePathComponent(Software_name))
+        return "Software_name is not a single path component";
+    if (!Software_version.empty() && !isSinglePathComponent(Software_version))
+        return "Software_version is not a single path component";
+    if (!Process_name.empty() && !isSinglePathComponent(Process_name))
+        return "Process_name is not a single path component";
+    if (Download_url.empty())
+        return "Download_url is missing";
+    const size_t slash = Download_url.rfind('/');
+    if (slash == std::string::npos || !isSinglePathComponent(Download_url.substr(slash + 1)))
+        return "Download_url does not end in a file name";
+    const std::pair<const char*, const std::string*> addresses[] = {
+        {"Download_url", &Download_url},       {"Extra_download_url", &Extra_download_url},
+        {"Install_url", &Install_url},         {"Banner_url", &Banner_url},
+        {"Licensefile_url", &Licensefile_url}, {"Cnet_download_url", &Cnet_download_url}};
+    for (const auto& [key, address] : addresses) {
+        if (!address->empty() && !isWebAddress(*address))
+            return std::string(key) + " is not an http or https address";
+    }
+    return std::string();
 }

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "src/ConfigLabelSource.h"
+#include "weblog/IWebLog.h"
 
 class CConfigure {
   public:
@@ -20,8 +22,11 @@ class CConfigure {
     static constexpr int32_t kFromServer = 1;
     static constexpr int32_t kFromFile = 2;
 
+    // The configuration query's trace file, in the user's temporary folder.
+    static constexpr const char* kQueryTraceName = "BW_GetDownloaderInfo.log";
+
     // Stores the three identifiers; everything else starts empty or 0 and
-    // loadState is kNotLoaded.
+    // loadState is kNotLoaded. Makes the record's own web-log client.
     CConfigure(int32_t downloaderId, int32_t languageId, int32_t siteId);
 
     // Back to "not loaded": empties the product fields. Keeps the three
@@ -32,6 +37,23 @@ class CConfigure {
     // the atol way, Filesize as 64 bits, texts unchanged; a missing label
     // leaves its field as reset() left it. Always returns 1.
     int loadFromFile(const ConfigLabelSource& labels);
+
+    // Asks the configuration server for the product's download description
+    // (Downloader_id as the software id, Language_id, Site_id) through the
+    // record's client and keeps the answer in answerXml (null when the query
+    // failed). Appends "===before GetDownloaderInfo" and "GetDownloaderInfo
+    // from server -- <result>" to the trace file when it can be opened.
+    // Always returns 1.
+    int GetDownloaderInfo();
+
+    // Reads answerXml into the record: 1 when it was a document with a
+    // top-level element whose values are usable, else 0 with loadState
+    // kNotLoaded and the record unchanged. Usable means: Software_name and
+    // Download_url present, Software_name, Software_version, Process_name and
+    // the file name of Download_url each a single path component (no "/",
+    // "\\", NUL, not "." or ".."), every address http or https. The reason
+    // for a refusal is logged. Language_id is never taken from the answer.
+    int loadFromXml();
 
     // Writes the record to the run log, one line per field. Returns 1.
     int printContent() const;
@@ -55,7 +77,14 @@ class CConfigure {
     std::vector<std::string> downloadUrls;  // Download_url then Extra_download_url, if not empty
     std::string Md5_extra;
     std::string Cnet_download_url;
+    // The configuration query's client; shared by copies of the record.
+    std::shared_ptr<IWebLog> webLog;
+    // The server's last answer, owned by webLog (valid until its next query);
+    // null until a query succeeds.
+    const char* answerXml;
 
   private:
     void collectDownloadUrls();
+    // Why the values just read cannot be used; empty when they can.
+    std::string unusableBecause() const;
 };

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kConfigurationQueries = 3;
+
 int32_t labelNumber(const ConfigLabelSource& labels, const char* name) {
     std::string text;
     labels.labelText(name, text);
@@ -26,7 +28,13 @@ void setUpProductConfiguration(const ConfigLabelSource& labels) {
     const int32_t siteId = labelNumber(labels, "Site_id");
     const int32_t languageId = labelNumber(labels, "Language_id");
 
+    // The server's description first (three queries at most), else the embedded one.
     CConfigure config(downloaderId, languageId, siteId);
+    for (int attempt = 0;
+         attempt < kConfigurationQueries && config.loadState != CConfigure::kLoaded; ++attempt) {
+        config.GetDownloaderInfo();
+        config.loadFromXml();
+    }
     if (config.loadState != CConfigure::kLoaded)
         config.loadFromFile(labels);
 

@@ -1,45 +1,208 @@
 #include "src/support/CUserLog.h"
 
+#include <atomic>
+#include <cstdio>
+
+#include "platform/Resources.h"
+#include "weblog/Endpoints.h"
+#include "weblog/FormEncode.h"
+
+struct CUserLog::Core {
+    ReporterSettings settings;
+    std::unique_ptr<IWebLog, WebLogReleaser> client;
+
+    std::timed_mutex queueLock;  // "UserLogMutex"
+    std::deque<UsageEvent> queue;
+
+    mutable std::mutex contextLock;
+    int siteId = 0;
+    std::string productName;
+
+    std::atomic<bool> stop{false};     // the process ends: finish what is queued
+    std::atomic<bool> abandon{false};  // the end cannot wait longer: finish now
+    std::mutex wakeLock;
+    std::condition_variable wake;  // new events or the stop
+    std::atomic<bool> ended{false};
+    std::condition_variable endedSignal;
+
+    void add(UsageEvent event) {
+        std::unique_lock<std::timed_mutex> lock(queueLock, kLockWait);
+        if (!lock.owns_lock())
+            return;
+        queue.push_back(std::move(event));
+        lock.unlock();
+        wake.notify_one();
+    }
+
+    bool siteName(int site, std::string& name) const {
+        switch (site) {
+            case 101:
+                name = settings.siteName101;
+                return true;
+            case 106:
+                name = settings.siteName106;
+                return true;
+            case 102:
+                name = settings.siteName102;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    std::string tail() const {
+        int site;
+        std::string product;
+        {
+            std::lock_guard<std::mutex> lock(contextLock);
+            site = siteId;
+            product = productName;
+        }
+        std::string text = "&cd1=" + weblog::PercentEncode(settings.versionText) + "&cd2=-1&";
+        std::string name;
+        if (siteName(site, name))
+            text += "cd3=" + weblog::PercentEncode(name) + "&";
+        return text + "cd4=" + weblog::PercentEncode(product);
+    }
+
+    void sleepIdle() {
+        std::unique_lock<std::mutex> lock(wakeLock);
+        wake.wait_for(lock, kIdleWait);
+    }
+};
+
 CUserLog& CUserLog::Instance() {
-    static CUserLog reporter;
+    static CUserLog reporter(
+        [] { return std::unique_ptr<IWebLog, WebLogReleaser>(CreateExportObj()); }(),
+        [] {
+            ReporterSettings settings;
+            settings.trackingId = weblog::trackingId();
+            platform::FileVersion version;
+            if (platform::ownFileVersion(version))
+                settings.versionText = VersionText(version.major, version.minor, version.build);
+            weblog::siteName(101, settings.siteName101);
+            weblog::siteName(106, settings.siteName106);
+            weblog::siteName(102, settings.siteName102);
+            return settings;
+        }());
     return reporter;
 }
 
+CUserLog::CUserLog() : core_(std::make_shared<Core>()) {
+    core_->ended = true;
+}
+
+CUserLog::CUserLog(std::unique_ptr<IWebLog, WebLogReleaser> client, ReporterSettings settings)
+    : core_(std::make_shared<Core>()) {
+    core_->settings = std::move(settings);
+    core_->client = std::move(client);
+    worker_ = std::thread(runWorker, core_);
+}
+
+CUserLog::~CUserLog() {
+    if (!worker_.joinable())
+        return;
+    core_->stop = true;
+    core_->wake.notify_all();
+    std::unique_lock<std::mutex> lock(core_->wakeLock);
+    const bool ended =
+        core_->endedSignal.wait_for(lock, kStopWait, [this] { return core_->ended.load(); });
+    lock.unlock();
+    if (ended) {
+        worker_.join();
+        return;
+    }
+    // The worker is inside a request: it ends after it and releases the
+    // client with the last reference to the core.
+    core_->abandon = true;
+    worker_.detach();
+}
+
+void CUserLog::runWorker(std::shared_ptr<Core> core) {
+    int result = -1;
+    for (int call = 0; call < kInitUserCalls && result != 0 && !core->abandon; ++call)
+        result = core->client ? core->client->InitUser(nullptr, nullptr) : -1;
+    core->add({"DownloaderInfo00", "launchDownloader001", ""});
+
+    while (!core->abandon) {
+        std::unique_lock<std::timed_mutex> lock(core->queueLock, kLockWait);
+        if (!lock.owns_lock())
+            continue;
+        if (core->queue.empty()) {
+            lock.unlock();
+            if (core->stop)
+                break;
+            core->sleepIdle();
+            continue;
+        }
+        const UsageEvent event = std::move(core->queue.front());
+        core->queue.pop_front();
+        lock.unlock();
+
+        const std::string tail = core->tail();
+        if (core->client) {
+            // A failed hit is neither retried nor logged.
+            core->client->SendEvent(core->settings.trackingId.c_str(), "Downloader",
+                                    core->settings.versionText.c_str(), event.category.c_str(),
+                                    event.action.c_str(), event.label.c_str(), tail.c_str());
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(core->wakeLock);
+        core->ended = true;
+    }
+    core->endedSignal.notify_all();
+}
+
 void CUserLog::SetContext(int siteId, const std::string& productName) {
-    std::lock_guard<std::mutex> lock(contextLock_);
-    siteId_ = siteId;
-    productName_ = productName;
+    std::lock_guard<std::mutex> lock(core_->contextLock);
+    core_->siteId = siteId;
+    core_->productName = productName;
 }
 
 void CUserLog::AddEvent(const std::string& category, const std::string& action,
                         const std::string& label) {
-    UsageEvent event{category, action, label};
-    std::unique_lock<std::timed_mutex> lock(queueLock_, kLockWait);
-    if (!lock.owns_lock())
-        return;
-    queue_.push_back(std::move(event));
+    core_->add(UsageEvent{category, action, label});
 }
 
 bool CUserLog::TakeOldest(UsageEvent& event) {
-    std::unique_lock<std::timed_mutex> lock(queueLock_, kLockWait);
-    if (!lock.owns_lock() || queue_.empty())
+    std::unique_lock<std::timed_mutex> lock(core_->queueLock, kLockWait);
+    if (!lock.owns_lock() || core_->queue.empty())
         return false;
-    event = std::move(queue_.front());
-    queue_.pop_front();
+    event = std::move(core_->queue.front());
+    core_->queue.pop_front();
     return true;
 }
 
 std::vector<UsageEvent> CUserLog::QueuedEvents() {
-    std::lock_guard<std::timed_mutex> lock(queueLock_);
-    return std::vector<UsageEvent>(queue_.begin(), queue_.end());
+    std::lock_guard<std::timed_mutex> lock(core_->queueLock);
+    return std::vector<UsageEvent>(core_->queue.begin(), core_->queue.end());
 }
 
 int CUserLog::SiteId() const {
-    std::lock_guard<std::mutex> lock(contextLock_);
-    return siteId_;
+    std::lock_guard<std::mutex> lock(core_->contextLock);
+    return core_->siteId;
 }
 
 std::string CUserLog::ProductName() const {
-    std::lock_guard<std::mutex> lock(contextLock_);
-    return productName_;
+    std::lock_guard<std::mutex> lock(core_->contextLock);
+    return core_->productName;
+}
+
+std::string CUserLog::CustomDimensionTail() const {
+    return core_->tail();
+}
+
+std::string CUserLog::VersionText(int major, int minor, int build) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%d.%d.%d", major, minor, build);
+    return text;
+}
+
+bool CUserLog::WorkerEnded() const {
+    return core_->ended;
+}
+
+std::timed_mutex& CUserLog::QueueLock() {
+    return core_->queueLock;
 }

@@ -11,6 +11,11 @@
 
 namespace {
 
+// Content types the server library does not compress: a client that offers
+// gzip but keeps bodies as received must still get the plain text.
+const char kPlainText[] = "application/octet-stream";
+const char kXml[] = "application/xml; charset=utf-8";
+
 using Params = std::vector<std::pair<std::string, std::string>>;
 
 // The Measurement Protocol's answer: a transparent 1x1 GIF.
@@ -194,12 +199,12 @@ class Services {
         }
         if (fault == "404") {
             res.status = 404;
-            res.set_content("not found", "text/plain");
+            res.set_content("not found", kPlainText);
             return;
         }
         if (fault == "silent") {
             res.status = 200;
-            res.set_content("", "text/plain");
+            res.set_content("", kPlainText);
             return;
         }
         if (fault == "html") {
@@ -231,24 +236,24 @@ class Services {
         if (path == "/downloads/service/softwarelog.txt") {
             res.set_content(options_.softwareLogTextSet ? options_.softwareLogText
                                                         : "http://" + req.get_header_value("Host"),
-                            "text/plain");
+                            kPlainText);
         } else if (path == "/geolocation/csv") {
             res.set_content(options_.geolocationText.empty() ? std::string(kDefaultGeolocation)
                                                              : options_.geolocationText,
-                            "text/plain");
+                            kPlainText);
         } else if (path == "/QueryUser") {
             std::lock_guard<std::mutex> hold(state.lock);
             const auto known = state.users.find(value(params, "guid"));
-            res.set_content(known == state.users.end() ? "" : known->second, "text/plain");
+            res.set_content(known == state.users.end() ? "" : known->second, kPlainText);
         } else if (path == "/AddUserInfo") {
             std::lock_guard<std::mutex> hold(state.lock);
             const std::string userId = std::to_string(state.nextUserId++);
             state.users[value(params, "guid")] = userId;
-            res.set_content(userId, "text/plain");
+            res.set_content(userId, kPlainText);
         } else if (path == "/AddUserLog" || path == "/ReportLog") {
-            res.set_content("1", "text/plain");
+            res.set_content("1", kPlainText);
         } else if (path == "/QueryTools") {
-            res.set_content("<tools></tools>", "text/xml");
+            res.set_content("<tools></tools>", kXml);
         } else if (path == "/QueryDownloader") {
             serveDownloader(req, res);
         } else if (path == "/collect") {
@@ -258,18 +263,17 @@ class Services {
 
     void serveDownloader(const httplib::Request& req, httplib::Response& res) {
         if (options_.downloaderXmlFile.empty()) {
-            res.set_content(builtInDescription("http://" + req.get_header_value("Host")),
-                            "text/xml");
+            res.set_content(builtInDescription("http://" + req.get_header_value("Host")), kXml);
             return;
         }
         bool ok = false;
         const std::string xml = readFile(options_.downloaderXmlFile, ok);
         if (!ok) {
             res.status = 404;
-            res.set_content("no description", "text/plain");
+            res.set_content("no description", kPlainText);
             return;
         }
-        res.set_content(xml, "text/xml");
+        res.set_content(xml, kXml);
     }
 
     static std::string builtInDescription(const std::string& origin) {
@@ -295,7 +299,7 @@ class Services {
         const std::string problem = hitProblem(hit);
         if (!problem.empty()) {
             res.status = 400;
-            res.set_content("invalid hit: " + problem, "text/plain");
+            res.set_content("invalid hit: " + problem, kPlainText);
             return;
         }
         {
