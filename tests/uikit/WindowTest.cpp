@@ -1,0 +1,230 @@
+// Window services on the headless host: timers, posted closures, modal
+// runs, the process-ending seam, rendering, repaint areas, the image cache.
+#include "uikit/Window.h"
+
+#include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "tests/uikit/KitFixture.h"
+#include "uikit/Button.h"
+#include "uikit/FontTable.h"
+#include "uikit/TextBlock.h"
+#include "uikit/UiThread.h"
+
+namespace uikit {
+namespace {
+
+using uikit_testing::pixelAt;
+using uikit_testing::RecordingWindow;
+
+class WindowTest : public uikit_testing::KitFixture {};
+
+TEST_F(WindowTest, TimersFollowTheManualClock) {
+    auto w = makeWindow(R"(<Window size="10,10"><Control/></Window>)");
+    w->setTimer(1000, 150);
+    w->setTimer(2000, 7000);
+    host.advance(449);
+    EXPECT_EQ((std::vector<int>{1000, 1000}), w->timerTicks);
+    host.advance(1);
+    EXPECT_EQ(3u, w->timerTicks.size());
+    w->killTimer(1000);
+    EXPECT_FALSE(host.hasTimer(*w, 1000));
+    host.advance(3000);
+    w->setTimer(2000, 7000);  // setting again restarts the period
+    w->timerTicks.clear();
+    host.advance(6999);
+    EXPECT_TRUE(w->timerTicks.empty());
+    host.advance(1);
+    EXPECT_EQ((std::vector<int>{2000}), w->timerTicks);
+    w->close();
+    EXPECT_FALSE(host.hasTimer(*w, 2000));  // closing kills the window's timers
+}
+
+TEST_F(WindowTest, ClosuresPostedFromFourThreadsKeepEachThreadsOrder) {
+    auto w = makeWindow(R"(<Window size="10,10"><Control/></Window>)");
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 500;
+    std::vector<std::pair<int, int>> seen;  // touched only on the UI thread
+    std::atomic<int> offUiThread{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                w->post([&, t, i] {
+                    if (!isUiThread())
+                        ++offUiThread;
+                    seen.emplace_back(t, i);
+                });
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    host.post([&] { host.quit(3); });
+    EXPECT_EQ(3, host.run());
+    ASSERT_EQ(size_t(kThreads * kPerThread), seen.size());
+    EXPECT_EQ(0, offUiThread.load());
+    std::vector<int> next(kThreads, 0);
+    for (const auto& [t, i] : seen) {
+        EXPECT_EQ(next[t], i) << "thread " << t;
+        next[t] = i + 1;
+    }
+}
+
+TEST_F(WindowTest, PostedClosureOfADestroyedWindowIsDropped) {
+    auto w = makeWindow(R"(<Window size="10,10"><Control/></Window>)");
+    bool ran = false;
+    w->post([&] { ran = true; });
+    w.reset();
+    host.runPending();
+    EXPECT_FALSE(ran);
+}
+
+// A dialog that closes with the code of the button pressed.
+class Dialog : public RecordingWindow {
+  public:
+    using RecordingWindow::RecordingWindow;
+    bool finalMessage = false;
+
+  protected:
+    void initWindow() override {
+        onNotification(
+            "click", [this](const Notification& n) { close(n.senderName() == "btn_yes" ? 1 : 2); });
+    }
+    void onFinalMessage() override { finalMessage = true; }
+};
+
+TEST_F(WindowTest, ModalRunDisablesTheOwnerAndReturnsTheCloseCode) {
+    auto owner = makeWindow(R"(<Window size="400,300"><Button name="ownerbtn"/></Window>)");
+    owner->centerOnScreen();
+    Dialog dialog(host);
+    ASSERT_EQ(1, dialog.createFromText(*source, R"(<Window size="200,100"><HorizontalLayout>
+        <Button name="btn_yes"/><Button name="btn_no"/></HorizontalLayout></Window>)",
+                                       "MSGUIDemo", owner.get()));
+    dialog.centerWindow();
+    EXPECT_EQ(Rect::fromSize(860, 490, 200, 100), dialog.bounds());  // centred on its owner
+
+    bool ownerEnabledDuringRun = true;
+    bool ownerClickRefused = false;
+    host.post([&] {
+        ownerEnabledDuringRun = owner->native()->isEnabled();
+        ownerClickRefused = !host.click(*owner, "ownerbtn");
+        host.click(dialog, "btn_yes");
+    });
+    EXPECT_EQ(1, dialog.runModal());
+    EXPECT_FALSE(ownerEnabledDuringRun);
+    EXPECT_TRUE(ownerClickRefused);
+    EXPECT_TRUE(owner->native()->isEnabled());
+    EXPECT_TRUE(dialog.finalMessage);
+    EXPECT_FALSE(dialog.isCreated());
+    EXPECT_TRUE(owner->log.empty());
+}
+
+TEST_F(WindowTest, InvokeRunsOnTheUiThreadAndEndProcessUsesTheSeam) {
+    auto w = makeWindow(R"(<Window size="10,10"><Control/></Window>)");
+    bool onUi = false;
+    std::thread worker([&] {
+        host.invoke([&] { onUi = isUiThread(); });
+        host.messageBox(nullptr, "error", "CreateProcess failed (2)");
+        host.post([&] { host.quit(0); });
+    });
+    host.run();
+    worker.join();
+    EXPECT_TRUE(onUi);
+    ASSERT_EQ(1u, host.messageBoxes().size());
+    EXPECT_EQ("CreateProcess failed (2)", host.messageBoxes()[0].second);
+
+    int ended = -1;
+    Host::setProcessEnder([&](int code) { ended = code; });
+    host.endProcess(0);
+    Host::setProcessEnder(nullptr);
+    EXPECT_EQ(0, ended);
+}
+
+TEST_F(WindowTest, RendersColoursImagesAndCornersToPixels) {
+    writePng("skin/green.png", 10, 10, 0xFF00FF00);
+    auto w = makeWindow(R"(<Window size="100,60" roundcorner="6,6" bkcolor="#FF102030">
+        <HorizontalLayout inset="10,10,10,10" childpadding="10">
+          <Control name="red" width="20" bkcolor="#FFFF0000"/>
+          <Control name="img" width="20" bkimage="skin\green.png"/>
+          <Control name="part" width="20" bkimage="file='skin/green.png' dest='0,0,10,10'"/>
+        </HorizontalLayout></Window>)");
+    Image image = host.render(*w);
+    ASSERT_EQ(100, cairo_image_surface_get_width(image.get()));
+    EXPECT_EQ(0u, pixelAt(image.get(), 0, 0));             // rounded corner
+    EXPECT_EQ(0xFF102030u, pixelAt(image.get(), 5, 30));   // window background
+    EXPECT_EQ(0xFFFF0000u, pixelAt(image.get(), 20, 30));  // bkcolor
+    EXPECT_EQ(0xFF00FF00u, pixelAt(image.get(), 50, 30));  // stretched image
+    EXPECT_EQ(0xFF00FF00u, pixelAt(image.get(), 75, 15));  // image in its dest
+    EXPECT_EQ(0xFF102030u, pixelAt(image.get(), 75, 45));  // outside the dest
+
+    const std::string png = skin / "out.png";
+    EXPECT_TRUE(host.renderToPng(*w, png));
+    EXPECT_TRUE(std::filesystem::file_size(png) > 100);
+
+    host.setScale(2.0);  // HiDPI: twice the pixels, same layout
+    auto big = makeWindow(
+        R"(<Window size="100,60"><HorizontalLayout><Control bkcolor="#FFFF0000" padding="50,0,0,0"/></HorizontalLayout></Window>)");
+    Image scaled = host.render(*big);
+    ASSERT_EQ(200, cairo_image_surface_get_width(scaled.get()));
+    EXPECT_EQ(0xFFFFFFFFu, pixelAt(scaled.get(), 98, 60));
+    EXPECT_EQ(0xFFFF0000u, pixelAt(scaled.get(), 102, 60));
+}
+
+TEST_F(WindowTest, TextRendersGlyphsOfEveryShippedScript) {
+    auto w =
+        makeWindow(R"(<Window size="300,40"><Font id="0" name="Tahoma" size="16" default="true"/>
+        <Label name="t" text="Install" textcolor="#FF000000"/></Window>)");
+    Image image = host.render(*w);
+    int dark = 0;
+    for (int x = 0; x < 100; ++x) {
+        for (int y = 0; y < 40; ++y)
+            dark += (pixelAt(image.get(), x, y) & 0xFF) < 0x80;
+    }
+    EXPECT_GT(dark, 20);
+
+    // Every language's own name finds a glyph through the fallback families.
+    for (const char* sample :
+         {"English", "日本語", "简体中文", "繁體中文", "Español Français Português", "Русский",
+          "Deutsch Größe", "العربية"}) {
+        PangoLayout* layout = pango_layout_new(sharedPangoContext());
+        pango_layout_set_font_description(layout, w->fonts().description(0));
+        pango_layout_set_text(layout, sample, -1);
+        EXPECT_EQ(0, pango_layout_get_unknown_glyphs_count(layout)) << sample;
+        g_object_unref(layout);
+    }
+}
+
+TEST_F(WindowTest, OnlyTheChangedControlIsRepainted) {
+    auto w = makeWindow(R"(<Window size="300,100"><VerticalLayout>
+        <Label name="install_label" height="20" text="0%"/><Button name="b"/></VerticalLayout></Window>)");
+    host.render(*w);
+    host.takeDirty(*w);
+    w->findControl("install_label")->setText("42%");
+    EXPECT_EQ((Rect{0, 0, 300, 20}), host.takeDirty(*w));
+    w->findControl("install_label")->setText("42%");  // no change, no repaint
+    EXPECT_TRUE(host.takeDirty(*w).empty());
+    host.moveTo(*w, Point{150, 60});  // hover repaints the button only
+    EXPECT_EQ((Rect{0, 20, 300, 100}), host.takeDirty(*w));
+}
+
+TEST_F(WindowTest, ImageCacheServesRegisteredImagesByName) {
+    auto w = makeWindow(R"(<Window size="40,20"><Control name="image_play"/></Window>)");
+    EXPECT_EQ(nullptr, w->images().find("skin/anima/1.png"));  // missing file: nothing
+    Image frame = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 650, 300));
+    cairo_t* cr = cairo_create(frame.get());
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    ASSERT_TRUE(w->images().add("FirstFrame", frame));
+    w->findControl("image_play")->setBkImage("FirstFrame");
+    Image image = host.render(*w);
+    EXPECT_EQ(0xFF0000FFu, pixelAt(image.get(), 20, 10));
+}
+
+}  // namespace
+}  // namespace uikit

@@ -1,0 +1,98 @@
+#include "uikit/Button.h"
+
+#include "uikit/Values.h"
+
+namespace uikit {
+
+Button::Button(std::string className) : Control(std::move(className)) {
+    TextFormat f = textFormat_;
+    f.align = Align::Center;
+    updateTextFormat(f);
+}
+
+bool Button::setAttribute(const std::string& name, const std::string& value) {
+    Color c;
+    if (name == "normalimage")
+        return setImageAttribute(value, normalImage_);
+    if (name == "hotimage")
+        return setImageAttribute(value, hotImage_);
+    if (name == "pushedimage")
+        return setImageAttribute(value, pushedImage_);
+    if (name == "focusedimage")
+        return setImageAttribute(value, focusedImage_);
+    if (name == "disabledimage")
+        return setImageAttribute(value, disabledImage_);
+    if (name == "hottextcolor" && parseColor(value, c)) {
+        hotTextColor_ = c;
+        return true;
+    }
+    if (name == "pushedtextcolor" && parseColor(value, c)) {
+        pushedTextColor_ = c;
+        return true;
+    }
+    return Control::setAttribute(name, value);
+}
+
+void Button::onMouseEnter() {
+    invalidate();
+}
+
+void Button::onMouseLeave() {
+    invalidate();
+}
+
+void Button::onMouseDown(Point, MouseButton) {
+    invalidate();
+}
+
+void Button::onMouseUp(Point p, MouseButton button) {
+    invalidate();
+    if (button == MouseButton::Left && pos().contains(p) && isEffectivelyEnabled())
+        clicked();
+}
+
+bool Button::onKey(const KeyEvent& key) {
+    if ((key.key == Key::Space || key.key == Key::Enter) && key.modifiers == 0) {
+        activate();
+        return true;
+    }
+    return false;
+}
+
+void Button::activate() {
+    checkThread("Button::activate");
+    if (isEffectivelyEnabled())
+        clicked();
+}
+
+void Button::clicked() {
+    notify("click");
+}
+
+const ImageSpec& Button::stateImage() const {
+    if (!isEffectivelyEnabled() && !disabledImage_.empty())
+        return disabledImage_;
+    if (isPushed() && isHot() && !pushedImage_.empty())
+        return pushedImage_;
+    if (isHot() && !hotImage_.empty())
+        return hotImage_;
+    if (isFocused() && !focusedImage_.empty())
+        return focusedImage_;
+    return normalImage_;
+}
+
+void Button::paintStateImage(PaintContext& ctx) {
+    drawImage(ctx, stateImage());
+}
+
+Color Button::currentTextColor() const {
+    if (isEffectivelyEnabled()) {
+        if (isPushed() && isHot() && !pushedTextColor_.isNone())
+            return pushedTextColor_;
+        if (isHot() && !hotTextColor_.isNone())
+            return hotTextColor_;
+    }
+    return Control::currentTextColor();
+}
+
+}  // namespace uikit

@@ -1,0 +1,525 @@
+#include "uikit/Window.h"
+
+#include <vector>
+
+#include "src/support/Logging.h"
+#include "uikit/Container.h"
+#include "uikit/Control.h"
+#include "uikit/Host.h"
+#include "uikit/MarkupBuilder.h"
+#include "uikit/Overlay.h"
+#include "uikit/PaintContext.h"
+#include "uikit/SkinSource.h"
+#include "uikit/UiThread.h"
+#include "uikit/Values.h"
+
+namespace uikit {
+namespace {
+
+void collectFocusable(Control* c, std::vector<Control*>& out) {
+    if (c == nullptr || !c->isVisible())
+        return;
+    if (c->isFocusable() && c->isShown() && c->isEffectivelyEnabled())
+        out.push_back(c);
+    if (auto* container = dynamic_cast<Container*>(c)) {
+        for (int i = 0; i < container->count(); ++i) {
+            Control* child = container->childAt(i);
+            if (container->showsChild(child))
+                collectFocusable(child, out);
+        }
+    }
+}
+
+}  // namespace
+
+Window::Window(Host& host) : host_(host), alive_(std::make_shared<int>(0)) {
+    images_ = std::make_unique<ImageCache>(nullptr);
+}
+
+Window::~Window() {
+    alive_.reset();
+    host_.killTimers(*this);
+    overlay_ = nullptr;
+    native_.reset();
+    focus_ = hot_ = pushed_ = nullptr;
+    root_.reset();
+}
+
+int Window::create(const SkinSource& source, const std::string& markupPath,
+                   const std::string& title, Window* owner) {
+    requireUiThread("Window::create");
+    source_ = &source;
+    images_ = std::make_unique<ImageCache>(&source);
+    if (MarkupBuilder(source).buildWindow(markupPath, *this) != 1)
+        return 0;
+    return finishCreate(title, owner);
+}
+
+int Window::createFromText(const SkinSource& source, const std::string& markup,
+                           const std::string& title, Window* owner) {
+    requireUiThread("Window::createFromText");
+    source_ = &source;
+    images_ = std::make_unique<ImageCache>(&source);
+    if (MarkupBuilder(source).buildWindowFromText(markup, *this) != 1)
+        return 0;
+    return finishCreate(title, owner);
+}
+
+int Window::finishCreate(const std::string& title, Window* owner) {
+    owner_ = owner;
+    if (title_.empty())
+        title_ = title;
+    native_ = host_.createNativeWindow(*this, title_, owner);
+    if (!native_) {
+        LOG(INFO) << " uikit: the host could not create a window for \"" << title_ << "\"";
+        return 0;
+    }
+    native_->setBounds(Rect::fromSize(0, 0, size_.width, size_.height));
+    layoutIfNeeded();
+    initWindow();
+    layoutIfNeeded();
+    return 1;
+}
+
+void Window::setRoot(std::unique_ptr<Control> root) {
+    root_ = std::move(root);
+    root_->setParent(nullptr);
+    root_->attach(this);
+    requestLayout();
+}
+
+bool Window::setWindowAttribute(const std::string& name, const std::string& value) {
+    Size s;
+    Rect r;
+    Color c;
+    if (name == "size" && parseSize(value, s)) {
+        size_ = s;
+    } else if (name == "caption" && parseRect(value, r)) {
+        caption_ = r;
+    } else if (name == "roundcorner" && parseSize(value, s)) {
+        roundCorner_ = s;
+    } else if (name == "bktrans") {
+        transparent_ = parseBool(value);
+    } else if (name == "bkcolor" && parseColor(value, c)) {
+        bkColor_ = c.argb;
+    } else if (name == "title") {
+        title_ = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+Control* Window::findControl(const std::string& name) const {
+    return root_ ? root_->findByName(name) : nullptr;
+}
+
+Rect Window::bounds() const {
+    return native_ ? native_->bounds() : Rect::fromSize(0, 0, size_.width, size_.height);
+}
+
+void Window::setBounds(const Rect& b) {
+    requireUiThread("Window::setBounds");
+    const bool resized = b.width() != size_.width || b.height() != size_.height;
+    size_ = Size{b.width(), b.height()};
+    if (native_)
+        native_->setBounds(b);
+    if (resized) {
+        closeOverlay();
+        requestLayout();
+        invalidateAll();
+    }
+}
+
+void Window::resize(int width, int height) {
+    const Rect b = bounds();
+    setBounds(Rect::fromSize(b.left, b.top, width, height));
+}
+
+void Window::move(int x, int y) {
+    const Rect b = bounds();
+    setBounds(Rect::fromSize(x, y, b.width(), b.height()));
+}
+
+void Window::centerWindow() {
+    if (owner_ != nullptr && owner_->isCreated() && owner_->isVisible()) {
+        const Rect area = owner_->bounds();
+        const Rect b = bounds();
+        const Rect screen = host_.screenArea();
+        int x = area.left + (area.width() - b.width()) / 2;
+        int y = area.top + (area.height() - b.height()) / 2;
+        x = std::max(screen.left, std::min(x, screen.right - b.width()));
+        y = std::max(screen.top, std::min(y, screen.bottom - b.height()));
+        move(x, y);
+        return;
+    }
+    centerOnScreen();
+}
+
+void Window::centerOnScreen() {
+    const Rect area = host_.screenArea();
+    const Rect b = bounds();
+    move(area.left + (area.width() - b.width()) / 2, area.top + (area.height() - b.height()) / 2);
+}
+
+void Window::show(bool takeFocus) {
+    requireUiThread("Window::show");
+    if (native_) {
+        layoutIfNeeded();
+        native_->show(takeFocus);
+    }
+}
+
+void Window::hide() {
+    requireUiThread("Window::hide");
+    if (native_)
+        native_->hide();
+}
+
+void Window::minimize() {
+    requireUiThread("Window::minimize");
+    if (native_)
+        native_->minimize();
+}
+
+void Window::restore() {
+    requireUiThread("Window::restore");
+    if (native_)
+        native_->restore();
+}
+
+bool Window::isVisible() const {
+    return native_ && native_->isVisible();
+}
+
+void Window::close(int code) {
+    requireUiThread("Window::close");
+    if (!native_)
+        return;
+    closeCode_ = code;
+    closeOverlay();
+    host_.killTimers(*this);
+    focus_ = hot_ = pushed_ = nullptr;
+    if (modal_) {
+        modal_ = false;
+        host_.endModalLoop(*this, code);
+    }
+    native_.reset();
+    onFinalMessage();  // last: a subclass may release itself here
+}
+
+int Window::runModal() {
+    requireUiThread("Window::runModal");
+    if (!native_)
+        return -1;
+    Window* owner = owner_;
+    if (owner != nullptr && owner->native() != nullptr)
+        owner->native()->setEnabled(false);
+    modal_ = true;
+    show(true);
+    const int code = host_.runModalLoop(*this);
+    // `this` may be gone here (released in onFinalMessage): touch only locals.
+    if (owner != nullptr && owner->native() != nullptr)
+        owner->native()->setEnabled(true);
+    return code;
+}
+
+void Window::setTimer(int id, uint32_t ms) {
+    requireUiThread("Window::setTimer");
+    host_.setTimer(*this, id, ms);
+}
+
+void Window::killTimer(int id) {
+    requireUiThread("Window::killTimer");
+    host_.killTimer(*this, id);
+}
+
+void Window::post(std::function<void()> task) {
+    std::weak_ptr<int> alive = alive_;
+    host_.post([alive, task = std::move(task)] {
+        if (!alive.expired())
+            task();
+    });
+}
+
+void Window::onNotification(const std::string& type, NotificationHandler handler) {
+    routes_[type] = std::move(handler);
+}
+
+void Window::notify(const Notification& n) {
+    auto it = routes_.find(n.type);
+    if (it != routes_.end() && it->second)
+        it->second(n);
+}
+
+void Window::invalidate(const Rect& area) {
+    if (!native_)
+        return;
+    const Rect clipped = area.intersection(Rect::fromSize(0, 0, size_.width, size_.height));
+    if (!clipped.empty())
+        native_->invalidate(clipped);
+}
+
+void Window::invalidateAll() {
+    invalidate(Rect::fromSize(0, 0, size_.width, size_.height));
+}
+
+void Window::requestLayout() {
+    needLayout_ = true;
+    if (layoutPosted_ || !native_)
+        return;
+    layoutPosted_ = true;
+    post([this] {
+        layoutPosted_ = false;
+        layoutIfNeeded();
+    });
+}
+
+void Window::layoutIfNeeded() {
+    if (!needLayout_ || !root_)
+        return;
+    needLayout_ = false;
+    root_->setPos(Rect::fromSize(0, 0, size_.width, size_.height));
+}
+
+void Window::setFocus(Control* control) {
+    if (control == focus_)
+        return;
+    Control* old = focus_;
+    focus_ = control;
+    if (old != nullptr) {
+        old->onFocusChanged(false);
+        Notification n;
+        n.type = "killfocus";
+        n.sender = old;
+        notify(n);
+    }
+    if (control != nullptr && control == focus_) {
+        control->onFocusChanged(true);
+        Notification n;
+        n.type = "setfocus";
+        n.sender = control;
+        notify(n);
+    }
+}
+
+void Window::moveFocus(bool forward) {
+    std::vector<Control*> order;
+    collectFocusable(root_.get(), order);
+    if (order.empty())
+        return;
+    int index = -1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == focus_)
+            index = static_cast<int>(i);
+    }
+    const int n = static_cast<int>(order.size());
+    int next = index < 0 ? (forward ? 0 : n - 1) : (index + (forward ? 1 : n - 1)) % n;
+    setFocus(order[static_cast<size_t>(next)]);
+}
+
+void Window::openOverlay(Overlay* overlay) {
+    closeOverlay();
+    overlay_ = overlay;
+    invalidate(overlay->bounds());
+}
+
+void Window::closeOverlay() {
+    if (overlay_ == nullptr)
+        return;
+    Overlay* o = overlay_;
+    overlay_ = nullptr;
+    overlayPressed_ = false;
+    invalidate(o->bounds());
+    o->onDismissed();
+}
+
+void Window::paint(cairo_t* cr, const Rect& dirty) {
+    layoutIfNeeded();
+    cairo_save(cr);
+    cairo_rectangle(cr, dirty.left, dirty.top, dirty.width(), dirty.height());
+    cairo_clip(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    roundedRectPath(cr, 0, 0, size_.width, size_.height, roundCorner_.width, roundCorner_.height);
+    cairo_clip(cr);
+    const Color bk{bkColor_};
+    if (!transparent_ && !bk.isNone()) {
+        cairo_set_source_rgba(cr, bk.red(), bk.green(), bk.blue(), bk.alpha());
+        cairo_paint(cr);
+    }
+    PaintContext ctx{cr, fonts_, *images_, dirty};
+    if (root_)
+        root_->paint(ctx);
+    if (overlay_ != nullptr && overlay_->bounds().intersects(dirty))
+        overlay_->paint(ctx);
+    cairo_restore(cr);
+}
+
+Control* Window::controlAt(Point p) {
+    return root_ ? root_->hitTest(p) : nullptr;
+}
+
+void Window::updateHot(Point p) {
+    Control* hit = controlAt(p);
+    if (hit != nullptr && !hit->isEffectivelyEnabled())
+        hit = nullptr;
+    if (pushed_ != nullptr && hit != pushed_)
+        hit = nullptr;
+    if (hit == hot_)
+        return;
+    Control* old = hot_;
+    hot_ = hit;
+    if (old != nullptr)
+        old->onMouseLeave();
+    if (hit != nullptr)
+        hit->onMouseEnter();
+}
+
+bool Window::isInCaption(Point p) {
+    if (caption_.bottom == 0)
+        return false;
+    const int bottom = caption_.bottom < 0 ? size_.height : caption_.bottom;
+    return Rect{caption_.left, caption_.top, size_.width - caption_.right, bottom}.contains(p);
+}
+
+PressResult Window::handleMouseDown(Point p, MouseButton button) {
+    layoutIfNeeded();
+    if (overlay_ != nullptr) {
+        if (overlay_->bounds().contains(p)) {
+            overlayPressed_ = true;
+            overlay_->onMouseDown(p);
+        } else {
+            closeOverlay();
+        }
+        return PressResult::Handled;
+    }
+    Control* c = controlAt(p);
+    if (button == MouseButton::Left && (c == nullptr || !c->isInteractive()) && isInCaption(p))
+        return PressResult::StartDrag;
+    if (c == nullptr || !c->isEffectivelyEnabled())
+        return PressResult::Handled;
+    pushed_ = c;
+    if (c->isFocusable())
+        setFocus(c);
+    updateHot(p);
+    c->onMouseDown(p, button);
+    return PressResult::Handled;
+}
+
+void Window::handleMouseMove(Point p) {
+    layoutIfNeeded();
+    if (overlay_ != nullptr) {
+        if (overlay_->bounds().contains(p))
+            overlay_->onMouseMove(p);
+        else
+            overlay_->onMouseLeave();
+        if (native_)
+            native_->setCursor(Cursor::Arrow);
+        return;
+    }
+    updateHot(p);
+    if (pushed_ != nullptr)
+        pushed_->onMouseMove(p);
+    else if (hot_ != nullptr)
+        hot_->onMouseMove(p);
+    if (native_)
+        native_->setCursor(cursorAt(p));
+}
+
+void Window::handleMouseUp(Point p, MouseButton button) {
+    layoutIfNeeded();
+    if (overlay_ != nullptr && overlayPressed_) {
+        overlayPressed_ = false;
+        overlay_->onMouseUp(p);
+        return;
+    }
+    Control* c = pushed_;
+    if (c == nullptr)
+        return;
+    pushed_ = nullptr;
+    std::weak_ptr<int> alive = alive_;
+    c->onMouseUp(p, button);  // may notify; handlers may close the window
+    if (alive.expired() || !native_)
+        return;
+    updateHot(p);
+}
+
+void Window::handleMouseLeave() {
+    if (overlay_ != nullptr)
+        overlay_->onMouseLeave();
+    if (pushed_ == nullptr && hot_ != nullptr) {
+        Control* old = hot_;
+        hot_ = nullptr;
+        old->onMouseLeave();
+    }
+}
+
+void Window::handleWheel(Point p, int notches) {
+    layoutIfNeeded();
+    if (overlay_ != nullptr) {
+        if (overlay_->bounds().contains(p))
+            overlay_->onWheel(p, notches);
+        return;
+    }
+    for (Control* c = controlAt(p); c != nullptr; c = c->parent()) {
+        if (c->onWheel(p, notches))
+            return;
+    }
+}
+
+void Window::handleKey(const KeyEvent& key) {
+    layoutIfNeeded();
+    if (overlay_ != nullptr && overlay_->onKey(key))
+        return;
+    if (key.key == Key::Tab) {
+        moveFocus((key.modifiers & kShift) == 0);
+        return;
+    }
+    if (focus_ != nullptr && focus_->isEffectivelyEnabled())
+        focus_->onKey(key);
+}
+
+void Window::handleTextInput(const std::string& text) {
+    if (focus_ != nullptr && focus_->isEffectivelyEnabled())
+        focus_->onTextInput(text);
+}
+
+void Window::handleTimer(int id) {
+    onTimer(id);
+}
+
+void Window::handleCloseRequest() {
+    onCloseRequest();
+}
+
+void Window::handleResized(Size size) {
+    if (size.width == size_.width && size.height == size_.height)
+        return;
+    size_ = size;
+    requestLayout();
+    invalidateAll();
+}
+
+Cursor Window::cursorAt(Point p) {
+    if (overlay_ != nullptr)
+        return Cursor::Arrow;
+    Control* c = controlAt(p);
+    return c != nullptr && c->isEffectivelyEnabled() ? c->cursorAt(p) : Cursor::Arrow;
+}
+
+std::string Window::tooltipAt(Point p) {
+    layoutIfNeeded();
+    if (overlay_ != nullptr)
+        return {};
+    for (Control* c = controlAt(p); c != nullptr; c = c->parent()) {
+        std::string tip = c->tooltipAt(p);
+        if (!tip.empty())
+            return tip;
+    }
+    return {};
+}
+
+}  // namespace uikit
