@@ -9,14 +9,14 @@
 #include <string>
 
 struct FaultPlan {
-    int64_t cutAfter = -1;       // cut=N: close the connection after N body bytes
-    int64_t cutRandomMax = 0;    // cutrandom=M: cut after a random 1..M body bytes
-    int stallSeconds = 0;        // stall=S: send the headers, then nothing for S seconds
-    double rate = 0;             // rate=R: R bytes/s per TCP connection (0 = unlimited)
-    bool ignoreRange = false;    // norange=1: answer 200 with the whole file
-    int64_t rangeShift = 0;      // rangeshift=K: answer 206 for a range starting K bytes later
+    int64_t cutAfter = -1;         // cut=N: close the connection after N body bytes
+    int64_t cutRandomMax = 0;      // cutrandom=M: cut after a random 1..M body bytes
+    int stallSeconds = 0;          // stall=S: send the headers, then nothing for S seconds
+    double rate = 0;               // rate=R: R bytes/s per TCP connection (0 = unlimited)
+    bool ignoreRange = false;      // norange=1: answer 200 with the whole file
+    int64_t rangeShift = 0;        // rangeshift=K: answer 206 for a range starting K bytes later
     int64_t announcedLength = -1;  // length=N: announce Content-Length N whatever the body
-    int status = 0;              // status=404|500|...: answer with that status and a short body
+    int status = 0;                // status=404|500|...: answer with that status and a short body
     int redirects = 0;           // redirect=N: redirect N times (absolute Location) before serving
     bool redirectLoop = false;   // loop=1: redirect to the same address forever
     int64_t faultRequests = -1;  // faults=K: the faults above apply to the first K requests only

@@ -17,9 +17,9 @@ constexpr auto kKeepAlive = std::chrono::seconds(5);
 
 struct Body {
     int fd = -1;
-    int64_t fileOffset = 0;    // file position of body byte 0
-    int64_t available = 0;     // body bytes the file can give
-    int64_t cutAt = -1;        // close the connection after this many body bytes
+    int64_t fileOffset = 0;  // file position of body byte 0
+    int64_t available = 0;   // body bytes the file can give
+    int64_t cutAt = -1;      // close the connection after this many body bytes
     int stallSeconds = 0;
     std::shared_ptr<TokenBucket> bucket;
     std::shared_ptr<std::atomic<int64_t>> counter;
@@ -74,8 +74,8 @@ bool sendChunk(Body& body, size_t offset, size_t length, httplib::DataSink& sink
         return false;
     if (at >= body.available)
         return false;  // announced more than the file has: cut short
-    int64_t n = std::min<int64_t>({static_cast<int64_t>(length), static_cast<int64_t>(kChunk),
-                                   body.available - at});
+    int64_t n = std::min<int64_t>(
+        {static_cast<int64_t>(length), static_cast<int64_t>(kChunk), body.available - at});
     if (body.cutAt >= 0)
         n = std::min(n, body.cutAt - at);
     if (body.bucket)
@@ -99,9 +99,8 @@ StaticFileService::StaticFileService(std::string root, FaultPlan defaults, unsig
       random_(seed) {}
 
 void StaticFileService::registerOn(httplib::Server& server, const std::string& scheme) {
-    server.Get("/_stats", [this](const httplib::Request&, httplib::Response& res) {
-        serveStats(res);
-    });
+    server.Get("/_stats",
+               [this](const httplib::Request&, httplib::Response& res) { serveStats(res); });
     server.Get(".*", [this, scheme](const httplib::Request& req, httplib::Response& res) {
         serveFile(req, res, scheme);
     });

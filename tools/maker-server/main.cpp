@@ -3,6 +3,7 @@
 // plus the maker's services. See README.md for the command line.
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,18 @@ bool parseArgs(int argc, char** argv, Options& o) {
     return o.httpsPort < 0 || (!o.cert.empty() && !o.key.empty());
 }
 
+// The server library listens with a backlog of 5: ten clients connecting at
+// once would see dropped SYNs and a one-second retransmit. Listening again on
+// the bound socket raises the backlog.
+template <class Base>
+class WideBacklog : public Base {
+  public:
+    using Base::Base;
+    void raiseBacklog() { ::listen(this->svr_sock_, SOMAXCONN); }
+};
+using HttpServer = WideBacklog<httplib::Server>;
+using HttpsServer = WideBacklog<httplib::SSLServer>;
+
 void configure(httplib::Server& server, StaticFileService& files, const Options& o,
                const std::string& scheme) {
     // Enough threads for several ten-connection clients at once.
@@ -86,7 +99,8 @@ void configure(httplib::Server& server, StaticFileService& files, const Options&
 // Binds `server` (port 0 = any free port), prints "<scheme> port <N>" and returns the port.
 int bindAndAnnounce(httplib::Server& server, const std::string& host, int port,
                     const std::string& scheme) {
-    int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+    int bound =
+        port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
     if (bound <= 0) {
         std::cerr << "maker-server: cannot listen on " << host << ":" << port << "\n";
         return -1;
@@ -105,15 +119,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     StaticFileService files(o.root, o.defaults, o.seed);
-    httplib::Server http;
+    HttpServer http;
     configure(http, files, o, "http");
     if (bindAndAnnounce(http, o.host, o.port, "http") < 0)
         return 1;
+    http.raiseBacklog();
 
-    std::unique_ptr<httplib::SSLServer> https;
+    std::unique_ptr<HttpsServer> https;
     std::thread httpsThread;
     if (o.httpsPort >= 0) {
-        https = std::make_unique<httplib::SSLServer>(o.cert.c_str(), o.key.c_str());
+        https = std::make_unique<HttpsServer>(o.cert.c_str(), o.key.c_str());
         if (!https->is_valid()) {
             std::cerr << "maker-server: cannot load " << o.cert << " / " << o.key << "\n";
             return 1;
@@ -121,6 +136,7 @@ int main(int argc, char** argv) {
         configure(*https, files, o, "https");
         if (bindAndAnnounce(*https, o.host, o.httpsPort, "https") < 0)
             return 1;
+        https->raiseBacklog();
         httpsThread = std::thread([&] { https->listen_after_bind(); });
     }
     std::cout << "ready" << std::endl;

@@ -1,0 +1,286 @@
+#include "src/CLibcurlTool.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/Text.h"
+#include "src/DownloadTask.h"
+#include "src/support/Logging.h"
+
+namespace {
+
+constexpr const char* kUserAgent =
+    "User-Agent:Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/62.0.3202.75 Safari/537.36";
+constexpr long kRangeTimeoutSeconds = 10;
+constexpr long kRangeConnectTimeoutSeconds = 3;
+constexpr long kRequestTimeoutSeconds = 60;
+constexpr long kRequestConnectTimeoutSeconds = 10;
+constexpr long kReceiveBufferBytes = 256 * 1024;
+
+void initialiseCurlOnce() {
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)done;
+}
+
+// What a range download knows about the response it is receiving.
+struct RangeWrite {
+    DownloadTask* task = nullptr;
+    int fd = -1;
+    long status = 0;          // status of the response whose body arrives
+    int64_t rangeStart = -1;  // first byte named by its Content-Range, -1 if none
+    int64_t bodyPos = -1;     // file position of the next body byte, -1 = not yet known
+};
+
+int64_t parseRangeStart(const std::string& value) {
+    // "bytes a-b/len"
+    auto at = value.find_first_of("0123456789");
+    if (value.compare(0, 5, "bytes") != 0 || at == std::string::npos)
+        return -1;
+    return std::strtoll(value.c_str() + at, nullptr, 10);
+}
+
+size_t rangeHeaderFunc(char* data, size_t size, size_t count, void* userData) {
+    auto* w = static_cast<RangeWrite*>(userData);
+    std::string line(data, size * count);
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        auto space = line.find(' ');
+        w->status =
+            space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+        w->rangeStart = -1;
+        w->bodyPos = -1;
+        return size * count;
+    }
+    auto colon = line.find(':');
+    if (colon != std::string::npos &&
+        platform::equalsIgnoreCase(line.substr(0, colon), "Content-Range")) {
+        auto value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        w->rangeStart = parseRangeStart(value);
+    }
+    return size * count;
+}
+
+// Where the response body starts in the file, or -1 when its bytes belong nowhere.
+int64_t bodyStartPosition(const RangeWrite& w) {
+    if (w.status == 206)
+        return w.rangeStart;
+    if (w.status == 200)
+        return 0;  // the range was ignored: the body is the whole file
+    return -1;
+}
+
+void logShortWrite(const DownloadTask& task, size_t count, int64_t written) {
+    LOG(INFO) << " Thread: " << task.TaskId << " Write Error. Task id：" << task.TaskId
+              << " Download to:" << task.DownloadedPos.load() << " Receive:" << count
+              << " Write:" << written << " Task EndPos:" << task.EndPos;
+}
+
+// Writes as much of `data` as belongs to the task; returns the bytes consumed.
+size_t downloadFunc(char* data, size_t size, size_t count, void* userData) {
+    auto* w = static_cast<RangeWrite*>(userData);
+    DownloadTask& task = *w->task;
+    size_t bytes = size * count;
+    if (w->bodyPos < 0)
+        w->bodyPos = bodyStartPosition(*w);
+    int64_t next = task.DownloadedPos.load();
+    if (w->bodyPos < 0 || w->bodyPos > next) {
+        logShortWrite(task, bytes, 0);
+        return 0;  // these bytes belong elsewhere or nowhere: write nothing
+    }
+    int64_t skip = std::min<int64_t>(next - w->bodyPos, static_cast<int64_t>(bytes));
+    w->bodyPos += static_cast<int64_t>(bytes);
+    int64_t want = std::min<int64_t>(static_cast<int64_t>(bytes) - skip, task.limit() - next);
+    int64_t written = 0;
+    while (written < want) {
+        ssize_t n = ::pwrite(w->fd, data + skip + written, static_cast<size_t>(want - written),
+                             next + written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    task.DownloadedPos.store(next + written);
+    auto consumed = static_cast<size_t>(skip + written);
+    if (consumed != bytes)
+        logShortWrite(task, bytes, written);
+    return consumed;
+}
+
+// Collects a text answer, keeping at most `limit` bytes.
+struct TextCollector {
+    std::string text;
+    size_t limit = 0;
+};
+
+size_t collectText(char* data, size_t size, size_t count, void* userData) {
+    auto* c = static_cast<TextCollector*>(userData);
+    size_t bytes = size * count;
+    if (c->text.size() < c->limit)
+        c->text.append(data, std::min(bytes, c->limit - c->text.size()));
+    return bytes;
+}
+
+struct HeaderList {
+    curl_slist* list = nullptr;
+    ~HeaderList() { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+CLibcurlTool::CLibcurlTool() {
+    initialiseCurlOnce();
+    curl_ = curl_easy_init();
+}
+
+CLibcurlTool::~CLibcurlTool() {
+    if (curl_)
+        curl_easy_cleanup(curl_);
+}
+
+CURLcode CLibcurlTool::applyCommonOptions(const std::string& url) {
+    // Reset keeps the handle's open connections, so a worker reuses them.
+    curl_easy_reset(curl_);
+    CURLcode rc = curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* caFile = std::getenv("COPPERLEAF_CA_FILE");
+    if (rc == CURLE_OK && caFile && *caFile)
+        rc = curl_easy_setopt(curl_, CURLOPT_CAINFO, caFile);
+    return rc;
+}
+
+CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start, int64_t end,
+                                           DownloadTask& task, int outputFd) {
+    std::string range = std::to_string(start) + "-" + std::to_string(end);
+    LOG(INFO) << " Request Range: (" << task.TaskId << ", " << end - start << ") " << range;
+    if (!curl_) {
+        figureError(CURLE_FAILED_INIT);
+        return CURLE_FAILED_INIT;
+    }
+    HeaderList headers;
+    headers.list = curl_slist_append(nullptr, kUserAgent);
+    RangeWrite target;
+    target.task = &task;
+    target.fd = outputFd;
+    CURLcode rc = applyCommonOptions(url);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers.list);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_RANGE, range.c_str());
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, rangeHeaderFunc);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &target);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, downloadFunc);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &target);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kRangeTimeoutSeconds);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, kRangeConnectTimeoutSeconds);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    if (rc != CURLE_OK) {
+        figureError(rc);
+        return rc;
+    }
+    rc = curl_easy_perform(curl_);
+    if (rc != CURLE_OK)
+        figureError(rc);
+    return rc;
+}
+
+CURLcode CLibcurlTool::requestText(const std::string& url, int64_t start, int64_t end,
+                                   bool headerOnly, std::string& buffer) {
+    if (!curl_) {
+        figureError(CURLE_FAILED_INIT);
+        return CURLE_FAILED_INIT;
+    }
+    TextCollector collector;
+    collector.limit = end > start ? static_cast<size_t>(end - start) : 0;
+    CURLcode rc = applyCommonOptions(url);
+    if (rc == CURLE_OK && headerOnly)
+        rc = curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+    if (rc == CURLE_OK && headerOnly)
+        rc = curl_easy_setopt(curl_, CURLOPT_HEADER, 1L);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collectText);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &collector);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, kRequestConnectTimeoutSeconds);
+    if (rc != CURLE_OK) {
+        figureError(rc);
+        return rc;
+    }
+    rc = curl_easy_perform(curl_);
+    buffer = collector.text;
+    if (rc != CURLE_OK)
+        figureError(rc);
+    return rc;
+}
+
+CURLcode CLibcurlTool::requestHeaders(const std::string& url, std::string& buffer) {
+    return requestText(url, 0, 2000, true, buffer);
+}
+
+CURLcode CLibcurlTool::requestBody(const std::string& url, int64_t start, int64_t end,
+                                   std::string& buffer) {
+    return requestText(url, start, end, false, buffer);
+}
+
+std::string CLibcurlTool::errorMessage(int code) {
+    static const std::map<int, const char*> messages = {
+        {1, " ProtoControl Unsupport!"},
+        {2, " Init Failed!"},
+        {3, " Curl RemotePath Error"},
+        {4, " libcurl InitFailed，Please Try again!"},
+        {5, " Cannt resovlve proxy!"},
+        {6, " cannt resovlve server!"},
+        {7, " Curl Connect Server Error"},
+        {8, " FTP服务器非法回复"},
+        {9, " Acess Denied!"},
+        {10, " FTP连接失败"},
+        {11, " FTP服务器未知回复"},
+        {12, " FTP连接超时"},
+        {13, " Curl unknow error!"},
+        {14, " Curl unknow error!"},
+        {15, " 内部故障"},
+        {16, " HTTP2错误"},
+        {17, " FTP获取传输类型失败"},
+        {18, " 服务器返回文件大小非法"},
+        {22, " HTTP请求错误"},
+        {23, " 接收数据错误"},
+        {25, " 上传数据错误"},
+        {26, " 本地文件读取错误"},
+        {27, " 内存不足"},
+        {28, " Curl Time out"},
+        {30, " FTP端口失败"},
+        {33, " 请求的数据范围错误"},
+    };
+    auto it = messages.find(code);
+    if (it != messages.end())
+        return it->second;
+    return " Curl Else Error: " + std::to_string(code);
+}
+
+int CLibcurlTool::figureError(int code) {
+    LOG(INFO) << errorMessage(code);
+    return 1;
+}

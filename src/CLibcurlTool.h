@@ -1,0 +1,58 @@
+// The transfer tool: the only code that talks HTTP for the product download.
+// One tool wraps one libcurl easy handle and serves one caller on one thread.
+// A worker keeps its tool for all its tasks, so its connection is reused.
+//
+// Every transfer accepts only http and https (also after a redirect) and
+// trusts the system's certificate authorities, plus the file named by the
+// test-only setting COPPERLEAF_CA_FILE when it is set. Verification is never
+// switched off.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <string>
+
+struct DownloadTask;
+
+class CLibcurlTool {
+  public:
+    CLibcurlTool();
+    ~CLibcurlTool();
+    CLibcurlTool(const CLibcurlTool&) = delete;
+    CLibcurlTool& operator=(const CLibcurlTool&) = delete;
+
+    // Downloads bytes start..end (inclusive) of `url` into `task`'s region of
+    // the output file `outputFd`, from task.DownloadedPos on. Logs the range.
+    // Returns the libcurl result (0 = success); failures are logged by
+    // figureError. Whatever was written stays written and counted in
+    // task.DownloadedPos, which advances by the bytes the file accepted.
+    // Bytes are only ever written at their own file position: a 200 answer
+    // (range ignored) is skipped up to the task's position, an answer whose
+    // Content-Range starts after the wanted byte, or any other status, writes
+    // nothing and ends the transfer (CURLE_WRITE_ERROR).
+    CURLcode httpDownloadContent(const std::string& url, int64_t start, int64_t end,
+                                 DownloadTask& task, int outputFd);
+
+    // A plain GET (or, with headerOnly, a header-only request) of `url`;
+    // `buffer` receives at most end - start bytes of what came back. The two
+    // numbers only bound the copy; no range is sent. Connect time-out 10 s,
+    // whole request 60 s. Returns the libcurl result; on a set-up failure the
+    // buffer is untouched.
+    CURLcode requestText(const std::string& url, int64_t start, int64_t end, bool headerOnly,
+                         std::string& buffer);
+    // The header text of `url`'s response, at most 2000 bytes.
+    CURLcode requestHeaders(const std::string& url, std::string& buffer);
+    // The body of `url`'s response, at most end - start bytes.
+    CURLcode requestBody(const std::string& url, int64_t start, int64_t end, std::string& buffer);
+
+    // Logs the message of a libcurl result code; always returns 1.
+    static int figureError(int code);
+    // The message figureError logs for `code`.
+    static std::string errorMessage(int code);
+
+  private:
+    CURLcode applyCommonOptions(const std::string& url);
+
+    CURL* curl_ = nullptr;
+};

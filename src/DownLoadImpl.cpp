@@ -1,0 +1,192 @@
+#include "src/DownLoadImpl.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/UniqueFd.h"
+#include "src/CDownloader.h"
+#include "src/DownloadProgressSink.h"
+#include "src/InternetConnection.h"
+#include "src/support/CUserLog.h"
+#include "src/support/Logging.h"
+
+namespace {
+
+constexpr auto kPassWait = std::chrono::milliseconds(10);
+constexpr size_t kDigestChunk = 1 << 20;
+
+std::string megabytesText(double mbPerSecond) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f MB/s", mbPerSecond);
+    return text;
+}
+
+bool isContentDeliveryAddress(const std::string& url) {
+    return url.find("cdn") != std::string::npos || url.find("dl.") != std::string::npos;
+}
+
+// The speed bookkeeping of one download.
+struct SpeedSamples {
+    int64_t lastBytes = 0;
+    platform::Tick lastTick = 0;
+    bool noSpeedSent = false;
+    double lowest = 102400.0;
+    double highest = 0.0;
+};
+
+// Milliseconds from `earlier` to `later` on the 32-bit tick counter; negative
+// when `later` was taken first.
+int64_t elapsedMs(platform::Tick later, platform::Tick earlier) {
+    return static_cast<int32_t>(later - earlier);
+}
+
+void reportFigures(const DownloadInfo& info, const SpeedSamples& samples, CUserLog& userLog) {
+    double average =
+        std::floor(static_cast<double>(info.averageBytesPerSecond()) / 1048576.0 * 100) / 100;
+    std::string averageText = megabytesText(average);
+    LOG(INFO) << " Average speed: " << averageText;
+    userLog.AddEvent("DownloaderInfo00", "DownloadRate", averageText);
+    userLog.AddEvent("DownloaderInfo", "TotalRequestTimes", std::to_string(info.requestTimes));
+    std::string lowest = megabytesText(samples.lowest);
+    std::string highest = megabytesText(samples.highest);
+    userLog.AddEvent("DownloaderInfo00", "DownloadRateMin", lowest);
+    userLog.AddEvent("DownloaderInfo00", "DownloadRateMax", highest);
+    LOG(INFO) << " Download speed range " << lowest << " - " << highest;
+}
+
+// Samples the speed; returns false when the no-progress limit is reached.
+bool sampleProgress(const DownloadInfo& info, SpeedSamples& s, CUserLog& userLog) {
+    if (info.bytes > s.lastBytes) {
+        int64_t elapsed = elapsedMs(info.tick, s.lastTick);
+        if (elapsed > 0) {
+            double mb = (static_cast<double>(info.bytes - s.lastBytes) / 1024 / 1024) /
+                        (static_cast<double>(elapsed) / 1000);
+            s.highest = std::max(s.highest, mb);
+            s.lowest = std::min(s.lowest, mb);
+        }
+        s.lastBytes = info.bytes;
+        s.lastTick = info.tick;
+    } else if (info.bytes == s.lastBytes) {
+        int64_t elapsed = elapsedMs(info.tick, s.lastTick);
+        if (elapsed >= CDownLoadImpl::kNoSpeedEventMs && !s.noSpeedSent) {
+            userLog.AddEvent("DownloaderInfo00", "NoDownloadSpeed", "");
+            s.noSpeedSent = true;
+        }
+        if (elapsed >= CDownLoadImpl::kNoProgressLimitMs)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& localPath,
+                                     const std::string& md5) {
+    return SuperDownloadFile(url, localPath, md5, DownloadDriverHooks());
+}
+
+int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& localPath,
+                                     const std::string& /*md5*/, const DownloadDriverHooks& hooks) {
+    platform::Clock& clock = hooks.clock ? *hooks.clock : platform::systemClock();
+    CUserLog& userLog = hooks.userLog ? *hooks.userLog : CUserLog::Instance();
+    auto online = [&] { return hooks.isOnline ? hooks.isOnline(url) : internetConnected(url); };
+    bool contentDelivery = isContentDeliveryAddress(url);
+
+    CDownloader downloader(url, localPath, localPath + ".xml", hooks.threadCount, clock);
+    auto giveUp = [&](int result) {
+        downloader.stop();
+        downloader.waitUntilStopped();
+        return result;
+    };
+    if (downloader.downloadInit(contentDelivery) != ecSuccess)
+        return giveUp(kNotComplete);
+    downloader.start();
+    SpeedSamples samples;
+    samples.lastTick = clock.tickCount();
+    int64_t reportedBytes = -1;
+    for (;;) {
+        if (!online())
+            return giveUp(kOffline);
+        DownloadInfo info = downloader.info();
+        if (!sampleProgress(info, samples, userLog))
+            return giveUp(kNoProgress);
+        if (contentDelivery && info.requestTimes > 3 * downloader.taskCount()) {
+            LOG(INFO) << " ---cdn fail:" << info.requestTimes << " > 3 * "
+                      << downloader.taskCount();
+            return giveUp(kSourceAbandoned);
+        }
+        if (downloader.state() == CDownloader::kStopping) {
+            downloader.waitUntilStopped();
+            downloader.updateDownloadInfo();
+            info = downloader.info();
+            if (info.bytes < downloader.contentLength())
+                return kNotComplete;
+            if (downloader.running())
+                reportFigures(info, samples, userLog);
+            return kComplete;
+        }
+        DownloadProgressSink* sink = downloadProgressSink();
+        if (sink && info.bytes != reportedBytes) {
+            sink->OnDownloadProgress(info.bytes, downloader.contentLength());
+            reportedBytes = info.bytes;
+        }
+        downloader.waitForUpdate(kPassWait);
+    }
+}
+
+int CDownLoadImpl::checkMD5(std::string filePath, std::string md5, std::string md5Extra,
+                            std::string version) {
+    platform::UniqueFd file(::open(filePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
+        int error = errno;
+        LOG(INFO) << " [Error] : Error opening file " << filePath << " ErrorCode " << error;
+        return error;
+    }
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    EVP_MD_CTX_free);
+    if (!context) {
+        LOG(INFO) << " CryptAcquireContext failed: " << ENOMEM;
+        return ENOMEM;
+    }
+    if (EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
+        return ENOSYS;
+    std::vector<unsigned char> buffer(kDigestChunk);
+    for (;;) {
+        ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int error = errno;
+            std::printf("ReadFile failed: %d\n", error);
+            return error;
+        }
+        if (n == 0)
+            break;
+        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(n)) != 1) {
+            std::printf("CryptHashData failed: %d\n", EIO);
+            return EIO;
+        }
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &digestLength) != 1 || digestLength != 16) {
+        LOG(INFO) << " CryptGetHashParam failed: " << EIO;
+        return 0;
+    }
+    char hex[33];
+    for (unsigned i = 0; i < 16; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    std::string digestText(hex, 32);
+    LOG(INFO) << " MD5 hash of file " << filePath << " is " << digestText;
+    platform::replaceFileAtomically(filePath + ".db", version + "###" + digestText);
+    return digestText == md5 || digestText == md5Extra ? 1 : 0;
+}

@@ -1,0 +1,48 @@
+// The download driver and the digest check used by the install workflow.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Clock.h"
+
+class CUserLog;
+
+// What the driver uses from its surroundings; tests replace them.
+struct DownloadDriverHooks {
+    platform::Clock* clock = nullptr;  // null: the system clock
+    // Whether the machine is online for `url`; empty: internetConnected().
+    std::function<bool(const std::string& url)> isOnline;
+    CUserLog* userLog = nullptr;  // null: CUserLog::Instance()
+    int threadCount = 10;
+};
+
+class CDownLoadImpl {
+  public:
+    // Result codes of SuperDownloadFile.
+    static constexpr int kComplete = 1;
+    static constexpr int kNotComplete = -1;  // set-up failed, or stopped short of the length
+    static constexpr int kOffline = -2;
+    static constexpr int kNoProgress = -3;       // no progress for 30 s
+    static constexpr int kSourceAbandoned = -4;  // content-delivery address over its request budget
+
+    static constexpr uint32_t kNoSpeedEventMs = 3000;
+    static constexpr uint32_t kNoProgressLimitMs = 30000;
+
+    // Downloads `url` into `localPath` (task-info file: localPath + ".xml")
+    // with ten workers, reporting progress to downloadProgressSink() and the
+    // speed figures as usage events. Returns only when the download has ended;
+    // the task-info file is saved on every path. `md5` is not used here.
+    int SuperDownloadFile(const std::string& url, const std::string& localPath,
+                          const std::string& md5);
+    int SuperDownloadFile(const std::string& url, const std::string& localPath,
+                          const std::string& md5, const DownloadDriverHooks& hooks);
+
+    // Computes the MD5 of `filePath` (streamed), writes "<version>###<digest>"
+    // to filePath + ".db" and returns 1 when the lower-case hex digest equals
+    // `md5` or `md5Extra` exactly, 0 when it equals neither, or the system
+    // error code (errno) of the step that failed (the marker file is then not
+    // written).
+    int checkMD5(std::string filePath, std::string md5, std::string md5Extra, std::string version);
+};
