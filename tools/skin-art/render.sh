@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Renders every PNG of the skin from its SVG source in skin/art/ (rsvg-convert, package librsvg2-bin).
 # The PNGs are committed, so the build never runs this; run it after editing any art source.
-#   tools/skin-art/render.sh            renders into skin/
+# Markup names images by their archive path "skin/<name>.png", so they live in skin/skin/;
+# the window icon is also linked as its own resource from skin/icon.png.
+#   tools/skin-art/render.sh
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 art=$root/skin/art
-out=$root/skin
+out=$root/skin/skin
 
 command -v rsvg-convert >/dev/null || { echo "render.sh: rsvg-convert is missing (apt-get install librsvg2-bin)" >&2; exit 1; }
 
@@ -30,8 +32,9 @@ for source in "$art"/*.svg "$art"/anima/*.svg; do
     render "$source" "$out/${relative%.svg}.png"
 done
 
-# The window icon is wanted larger than its drawing size.
-rsvg-convert -w 128 -h 128 "$art/icon.svg" -o "$out/icon.png"
+# The window icon.
+rm -f "$out/icon.png"
+rsvg-convert -w 128 -h 128 "$art/icon.svg" -o "$root/skin/icon.png"
 
 # Splash animation frames.
 for k in $(seq 1 9); do
