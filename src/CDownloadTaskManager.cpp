@@ -119,6 +119,14 @@ bool hasHeader(const std::string& headers, const std::string& lowerName) {
            lower.find("\n" + lowerName + ":") != std::string::npos;
 }
 
+// The status code of the response whose headers these are, 0 when unreadable.
+long statusCode(const std::string& headers) {
+    auto space = headers.find(' ');
+    if (headers.compare(0, 5, "HTTP/") != 0 || space == std::string::npos)
+        return 0;
+    return std::strtol(headers.c_str() + space + 1, nullptr, 10);
+}
+
 // Leading decimal digits of `text` (after blanks); 0 when there are none.
 int64_t leadingNumber(const std::string& text) {
     size_t at = text.find_first_not_of(" \t");
@@ -219,7 +227,10 @@ int64_t CDownloadTaskManager::getContentLength() {
         remoteUrl = target;
     }
     int64_t length = 0;
-    if (hasHeader(headers, "content-range")) {
+    long status = statusCode(headers);
+    if (status < 200 || status > 299) {
+        // An error page's length is not the file's.
+    } else if (hasHeader(headers, "content-range")) {
         std::string value = headerValue(headers, "content-range");
         auto slash = value.find('/');
         if (slash != std::string::npos)

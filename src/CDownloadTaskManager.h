@@ -70,7 +70,8 @@ class CDownloadTaskManager : public CTaskManager {
 
     // The file's length from a header-only request to remoteUrl, following up
     // to kMaxRedirects Location headers (remoteUrl becomes the last target;
-    // only http and https targets). 0 when there is no usable length.
+    // only http and https targets). 0 when there is no usable length, also
+    // when the answer is not a success (the length of an error page).
     int64_t getContentLength();
 
     // Reads the task-info file into tasks (see the .cpp for the tolerated forms).

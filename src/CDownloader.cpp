@@ -9,6 +9,12 @@ constexpr auto kPollInterval = std::chrono::milliseconds(1);
 constexpr uint32_t kWindDownMs = 100;
 }  // namespace
 
+double percentOf(int64_t bytes, int64_t length) {
+    if (length <= 0)
+        return 0;
+    return std::floor(static_cast<double>(bytes) / static_cast<double>(length) * 10000) / 100;
+}
+
 CDownloader::CDownloader(std::string url, std::string localPath, std::string taskInfoPath,
                          int threadCount, platform::Clock& clock)
     : url_(std::move(url)),
@@ -92,11 +98,7 @@ int CDownloader::updateDownloadInfo() {
         next.downloadTime = taskManager_.addDownloadTime(static_cast<int32_t>(elapsed));
         int64_t perSecond = (next.bytes - info_.bytes) * 1000 / static_cast<int64_t>(elapsed);
         next.speed = CDownloadTaskManager::formatSize(perSecond) + "/S";
-        int64_t length = taskManager_.ContentLength;
-        next.percent = length > 0 ? std::floor(static_cast<double>(next.bytes) /
-                                               static_cast<double>(length) * 10000) /
-                                        100
-                                  : 0;
+        next.percent = percentOf(next.bytes, taskManager_.ContentLength);
         next.averageSpeed = CDownloadTaskManager::formatSize(next.averageBytesPerSecond()) + "/S";
         next.requestTimes = static_cast<int32_t>(taskManager_.totalRequestTimes());
         info_ = std::move(next);

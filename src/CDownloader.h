@@ -42,6 +42,9 @@ struct DownloadInfo {
     }
 };
 
+// `bytes` as a percentage of `length`, truncated to two decimals; 0 for no length.
+double percentOf(int64_t bytes, int64_t length);
+
 class CDownloader {
   public:
     enum State : int { kStopping = 0, kRunning = 1, kNotStarted = 2 };

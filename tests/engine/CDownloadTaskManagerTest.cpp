@@ -1,0 +1,246 @@
+// Tasks, the length probe and the task-info file, against maker-server.
+#include "src/CDownloadTaskManager.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "tests/TempFolder.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/fixtures/MakerServerProcess.h"
+
+using engine_test::LogCapture;
+using engine_test::readFile;
+using engine_test::writeRandomFile;
+using testing_support::MakerServerOptions;
+using testing_support::MakerServerProcess;
+using testing_support::TempFolder;
+
+namespace {
+
+class TaskManagerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        writeRandomFile(files / "f.bin", 3 * 1048576 + 5);
+        ASSERT_TRUE(server.ready());
+    }
+    std::string url(const std::string& query) const { return server.httpUrl("/f.bin" + query); }
+    std::string infoPath() const { return work / "out.bin.xml"; }
+
+    TempFolder files;
+    TempFolder work;
+    MakerServerProcess server{MakerServerOptions{files.path(), false, {}}};
+    LogCapture log{work / "run.log"};
+};
+
+struct TaskRange {
+    int64_t start;
+    int64_t end;
+};
+
+}  // namespace
+
+TEST(FormatSizeTest, WholeUnitsAndShortText) {
+    struct Case {
+        int64_t bytes;
+        const char* parts;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "", "0.00B"},
+        {500, "500B", "500B"},
+        {1024, "1024B", "1024B"},
+        {1025, "1K1B", "1K"},
+        {1536, "1K512B", "1.5K"},
+        {1048576, "1024K", "1024K"},
+        {1048577, "1M1B", "1M"},
+        {5767268, "5M512K100B", "5.5M"},
+        {1073741823, "1023M1023K1023B", "1023.99M"},
+        {1342177280, "1G256M", "1.25G"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CDownloadTaskManager::formatSizeParts(c.bytes), c.parts) << c.bytes;
+        EXPECT_EQ(CDownloadTaskManager::formatSize(c.bytes), c.text) << c.bytes;
+    }
+}
+
+TEST_F(TaskManagerTest, CutsTheLengthIntoMebibyteTasks) {
+    struct Case {
+        int64_t length;
+        std::vector<TaskRange> tasks;
+    };
+    const Case cases[] = {
+        {1, {{0, 1}}},
+        {1048575, {{0, 1048575}}},
+        {2097152, {{0, 1048575}, {1048576, 2097152}}},
+        {3145727, {{0, 1048575}, {1048576, 3145727}}},
+    };
+    for (const Case& c : cases) {
+        CDownloadTaskManager tasks(url("?length=" + std::to_string(c.length)), work / "out.bin",
+                                   infoPath());
+        ASSERT_EQ(tasks.generateDownloadTask(false), ecSuccess) << c.length;
+        EXPECT_EQ(tasks.ContentLength, c.length);
+        ASSERT_EQ(tasks.tasks().size(), c.tasks.size()) << c.length;
+        EXPECT_EQ(tasks.TasksCount, static_cast<int32_t>(c.tasks.size()));
+        for (size_t i = 0; i < c.tasks.size(); ++i) {
+            const DownloadTask& t = *tasks.tasks()[i];
+            EXPECT_EQ(t.TaskId, static_cast<int32_t>(i + 1));
+            EXPECT_EQ(t.StartPos, c.tasks[i].start) << c.length;
+            EXPECT_EQ(t.EndPos, c.tasks[i].end) << c.length;
+            EXPECT_EQ(t.DownloadedPos, t.StartPos);
+            EXPECT_EQ(t.TaskStatus, kTaskNew);
+        }
+    }
+}
+
+TEST_F(TaskManagerTest, NoLengthGivesNoTasks) {
+    for (const char* query : {"?length=0", "?status=404", "?loop=1"}) {
+        CDownloadTaskManager tasks(url(query), work / "out.bin", infoPath());
+        EXPECT_EQ(tasks.generateDownloadTask(false), ecNoContentLength) << query;
+        EXPECT_TRUE(tasks.tasks().empty());
+    }
+    EXPECT_EQ(log.count(" [Error]: Get ContentLength Fail"), 3u);
+}
+
+TEST_F(TaskManagerTest, FollowsRedirectsToTheFinalAddress) {
+    CDownloadTaskManager tasks(url("?redirect=2&length=123"), work / "out.bin", infoPath());
+    EXPECT_EQ(tasks.getContentLength(), 123);
+    EXPECT_EQ(tasks.remoteUrl, url("?redirect=0&length=123"));
+    EXPECT_NE(log.text().find(" Get Contentlength = 123"), std::string::npos);
+}
+
+TEST_F(TaskManagerTest, HandsOutTheLastWaitingTaskFirst) {
+    CDownloadTaskManager tasks(url(""), work / "out.bin", infoPath());
+    ASSERT_EQ(tasks.generateDownloadTask(false), ecSuccess);
+    DownloadTask* first = tasks.getTask();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->TaskId, 3);
+    EXPECT_EQ(first->TaskStatus, kTaskDispatched);
+    first->TaskStatus = kTaskTried;
+    DownloadTask* second = tasks.getTask();
+    second->TaskStatus = kTaskFinished;
+    tasks.requeueTasks();  // the tried task goes back and is handed out next
+    EXPECT_EQ(tasks.getTask(), first);
+    EXPECT_TRUE(tasks.hasUnfinishedTask());
+    EXPECT_FALSE(tasks.allTasksFinished());
+    EXPECT_EQ(tasks.addWaitingTask(nullptr), 0);
+}
+
+TEST_F(TaskManagerTest, TaskInfoFileRoundTripsInItsExactForm) {
+    CDownloadTaskManager tasks(url("?length=3145727"), work / "out.bin", infoPath());
+    ASSERT_EQ(tasks.generateDownloadTask(false), ecSuccess);
+    tasks.tasks()[0]->DownloadedPos = 1048576;  // complete
+    tasks.tasks()[0]->TaskStatus = kTaskFinished;
+    tasks.tasks()[1]->DownloadedPos = 2000000;
+    tasks.tasks()[1]->RequestTimes = 4;
+    tasks.addDownloadTime(1500);
+    ASSERT_TRUE(tasks.saveTaskInfo());
+
+    const std::string remote = url("?length=3145727");
+    const std::string local = work / "out.bin";
+    const std::string expected =
+        "<TaskInfo>\n    <TasksCount>2</TasksCount>\n    <ContentLength>3145727</ContentLength>\n"
+        "    <DownloadTime>1500</DownloadTime>\n    <Task>\n        <StartPos>0</StartPos>\n"
+        "        <EndPos>1048575</EndPos>\n        <DownloadedPos>1048576</DownloadedPos>\n"
+        "        <RemotePath>" +
+        platform::replaceAll(remote, "&", "&amp;") + "</RemotePath>\n        <LocalPath>" + local +
+        "</LocalPath>\n        <TaskStatus>1</TaskStatus>\n        <TaskId>1</TaskId>\n"
+        "        <RequestTimes>0</RequestTimes>\n    </Task>\n";
+    EXPECT_EQ(readFile(infoPath()).substr(0, expected.size()), expected);
+
+    CDownloadTaskManager again(remote, local, infoPath());
+    again.readTaskInfo();
+    EXPECT_EQ(again.checkTaskInfo(), ecSuccess);
+    ASSERT_EQ(again.tasks().size(), 2u);
+    EXPECT_EQ(again.DownloadTime, 1500);
+    EXPECT_EQ(again.tasks()[0]->TaskStatus, kTaskFinished);
+    EXPECT_TRUE(again.tasks()[0]->complete());
+    EXPECT_EQ(again.tasks()[1]->DownloadedPos, 2000000);
+    EXPECT_EQ(again.tasks()[1]->RequestTimes, 0);  // attempts count per run
+    EXPECT_EQ(again.tasks()[1]->RemotePath, remote);
+    EXPECT_EQ(again.downloadedBytes(), tasks.downloadedBytes());
+}
+
+TEST_F(TaskManagerTest, CheckRejectsChangedLengthAndMisalignedTasks) {
+    CDownloadTaskManager tasks(url("?length=3145727"), work / "out.bin", infoPath());
+    ASSERT_EQ(tasks.generateDownloadTask(false), ecSuccess);
+    ASSERT_TRUE(tasks.saveTaskInfo());
+    std::string good = readFile(infoPath());
+
+    struct Case {
+        std::string probeUrl;
+        std::string fileText;
+        int expected;
+    };
+    const Case cases[] = {
+        {url("?length=3145727"), good, ecSuccess},
+        {url("?length=4194304"), good, ecLengthChanged},
+        {url("?length=3145727"),
+         platform::replaceAll(good, "<StartPos>1048576</StartPos>", "<StartPos>1048577</StartPos>"),
+         ecTasksMismatch},
+        {url("?length=3145727"), "not xml at all", ecTasksMismatch},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::replaceFileAtomically(infoPath(), c.fileText));
+        CDownloadTaskManager loaded(c.probeUrl, work / "out.bin", infoPath());
+        loaded.readTaskInfo();
+        if (c.fileText == "not xml at all")
+            loaded.ContentLength = 3145727;  // only the tiling can fail
+        EXPECT_EQ(loaded.checkTaskInfo(), c.expected) << c.probeUrl;
+    }
+}
+
+TEST_F(TaskManagerTest, ChangedLengthDropsTheFileAndStartsOver) {
+    CDownloadTaskManager old(url("?length=5242880"), work / "out.bin", infoPath());
+    ASSERT_EQ(old.generateDownloadTask(false), ecSuccess);
+    old.tasks()[2]->DownloadedPos = old.tasks()[2]->StartPos + 100;
+    ASSERT_TRUE(old.saveTaskInfo());
+
+    CDownloadTaskManager now(url("?length=6291456"), work / "out.bin", infoPath());
+    EXPECT_EQ(now.loadDownloadTask(false), ecSuccess);
+    EXPECT_EQ(log.count(" taskinfo file error"), 1u);
+    ASSERT_EQ(now.tasks().size(), 6u);
+    EXPECT_EQ(now.tasks()[2]->DownloadedPos, now.tasks()[2]->StartPos);
+}
+
+// A file written with the old rule (a complete non-last task has
+// DownloadedPos == EndPos) cannot tell "complete" from "one byte short":
+// such a task fetches its last byte again instead of leaving a hole.
+TEST_F(TaskManagerTest, OldFormatTasksNeverHideAMissingByte) {
+    CDownloadTaskManager tasks(url("?length=3145727"), work / "out.bin", infoPath());
+    ASSERT_EQ(tasks.generateDownloadTask(false), ecSuccess);
+    ASSERT_TRUE(tasks.saveTaskInfo());
+    std::string text = readFile(infoPath());
+    text = platform::replaceAll(text, "<DownloadedPos>0</DownloadedPos>",
+                                "<DownloadedPos>1048575</DownloadedPos>");
+    text = platform::replaceAll(text, "<DownloadedPos>1048576</DownloadedPos>",
+                                "<DownloadedPos>3145727</DownloadedPos>");
+    text = platform::replaceAll(text, "<TaskStatus>0</TaskStatus>", "<TaskStatus>1</TaskStatus>");
+    text = platform::replaceAll(text, "<RequestTimes>0</RequestTimes>",
+                                "<RequestTimes>7</RequestTimes>");
+    ASSERT_TRUE(platform::replaceFileAtomically(infoPath(), text));
+
+    CDownloadTaskManager loaded(url("?length=3145727"), work / "out.bin", infoPath());
+    ASSERT_EQ(loaded.loadDownloadTask(false), ecSuccess);
+    const DownloadTask& first = *loaded.tasks()[0];
+    const DownloadTask& last = *loaded.tasks()[1];
+    EXPECT_FALSE(first.complete());
+    EXPECT_EQ(first.TaskStatus, kTaskNew);  // waits for its last byte
+    EXPECT_EQ(first.DownloadedPos, 1048575);
+    EXPECT_TRUE(last.complete());  // the last task's EndPos is the length: no doubt
+    EXPECT_EQ(last.TaskStatus, kTaskFinished);
+    EXPECT_EQ(first.RequestTimes + last.RequestTimes, 0);
+    EXPECT_TRUE(loaded.hasWaitingTask());
+}
+
+TEST_F(TaskManagerTest, PositionsOutsideTheRangeRestartTheTask) {
+    CDownloadTaskManager tasks(url("?length=3145727"), work / "out.bin", infoPath());
+    ASSERT_EQ(tasks.generateDownloadTask(false), ecSuccess);
+    tasks.tasks()[0]->DownloadedPos = 5000000;
+    tasks.tasks()[1]->DownloadedPos = 7;
+    ASSERT_TRUE(tasks.saveTaskInfo());
+    CDownloadTaskManager loaded(url("?length=3145727"), work / "out.bin", infoPath());
+    ASSERT_EQ(loaded.loadDownloadTask(false), ecSuccess);
+    EXPECT_EQ(loaded.tasks()[0]->DownloadedPos, 0);
+    EXPECT_EQ(loaded.tasks()[1]->DownloadedPos, 1048576);
+}
