@@ -92,6 +92,8 @@ class Control {
     virtual bool isFocusable() const { return false; }
     // Interactive controls take presses, so they never start a caption drag.
     virtual bool isInteractive() const { return false; }
+    // Whether typed text should go to this control through an input method.
+    virtual bool acceptsTextInput() const { return false; }
     virtual void onMouseEnter();
     virtual void onMouseLeave();
     virtual void onMouseDown(Point p, MouseButton button);

@@ -27,6 +27,7 @@ class Edit : public Button {
     bool onKey(const KeyEvent& key) override;
     void onTextInput(const std::string& text) override;
     Cursor cursorAt(Point) override { return Cursor::Text; }
+    bool acceptsTextInput() const override { return !readOnly_; }
 
   protected:
     void paintText(PaintContext& ctx) override;

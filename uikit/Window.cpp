@@ -385,6 +385,10 @@ bool Window::isInCaption(Point p) {
     return Rect{caption_.left, caption_.top, size_.width - caption_.right, bottom}.contains(p);
 }
 
+bool Window::wantsTextInput() const {
+    return focus_ != nullptr && focus_->acceptsTextInput() && focus_->isEffectivelyEnabled();
+}
+
 PressResult Window::handleMouseDown(Point p, MouseButton button) {
     layoutIfNeeded();
     if (overlay_ != nullptr) {

@@ -147,6 +147,9 @@ class Window {
     Cursor cursorAt(Point p);
     std::string tooltipAt(Point p);
     bool isInCaption(Point p);
+    // Whether the focused control takes typed text (the host then routes
+    // keys through its input method first).
+    bool wantsTextInput() const;
     NativeWindow* native() const { return native_.get(); }
     // Lays the window out now if anything asked for it.
     void layoutIfNeeded();

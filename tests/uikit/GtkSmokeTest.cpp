@@ -1,0 +1,132 @@
+// The GTK host on a real X server: the window appears, xdotool clicks a
+// button, "click" arrives, and a screenshot is saved. Without a display the
+// binary runs itself again under xvfb-run.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "uikit/Control.h"
+#include "uikit/SkinSource.h"
+#include "uikit/Window.h"
+#include "uikit/gtk/GtkHost.h"
+
+extern char** environ;
+
+namespace uikit {
+namespace {
+
+// Runs a program with arguments (no shell); returns its exit status.
+int runProgram(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs `task` once on the UI loop after `ms` milliseconds.
+void afterMs(guint ms, std::function<void()> task) {
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, ms,
+        [](gpointer p) -> gboolean {
+            (*static_cast<std::function<void()>*>(p))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+TEST(GtkSmokeTest, WindowAppearsAndAClickArrives) {
+    std::unique_ptr<Host> host = makeGtkHost();
+    ASSERT_NE(nullptr, host) << "no X display";
+    auto source = makeFolderSkinSource(".");
+    Window window(*host);
+    ASSERT_EQ(1, window.createFromText(*source, R"(<Window size="300,200" caption="0,0,0,40"
+            roundcorner="4,4" bkcolor="#FFF4F6F5">
+          <Font id="0" name="Sans" size="14" default="true"/>
+          <VerticalLayout inset="20,60,20,20" childpadding="10">
+            <Label height="30" text="インストール · Установка · Größe" textcolor="#FF333333"/>
+            <Button name="smokebtn" height="50" text="Install" bkcolor="#FF30BF78"
+                    textcolor="#FFFFFFFF" borderround="4,4"/>
+          </VerticalLayout></Window>)",
+                                       "Smoke"));
+    std::vector<std::string> clicks;
+    window.onNotification("click", [&](const Notification& n) {
+        clicks.push_back(n.senderName());
+        host->quit(0);
+    });
+    window.move(100, 100);
+    window.show(true);
+
+    const Rect button = window.findControl("smokebtn")->pos();
+    const int x = 100 + (button.left + button.right) / 2;
+    const int y = 100 + (button.top + button.bottom) / 2;
+    const std::string shot = (std::filesystem::current_path() / "uikit_gtk_smoke.png").string();
+    bool screenshotSaved = false;
+    uint32_t buttonPixel = 0;
+    std::thread clicker;
+    // Once the window has had time to map and paint: a screenshot, then a
+    // click through the X server.
+    afterMs(700, [&] {
+        GdkPixbuf* pixbuf =
+            gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 100, 100, 300, 200);
+        if (pixbuf != nullptr) {
+            screenshotSaved = gdk_pixbuf_save(pixbuf, shot.c_str(), "png", nullptr, nullptr);
+            const guchar* px = gdk_pixbuf_get_pixels(pixbuf) +
+                               (y - 100) * gdk_pixbuf_get_rowstride(pixbuf) +
+                               (button.left + 5) * gdk_pixbuf_get_n_channels(pixbuf);
+            buttonPixel = (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
+            g_object_unref(pixbuf);
+        }
+        clicker = std::thread([x, y] {
+            runProgram({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y),
+                        "click", "1"});
+        });
+    });
+    afterMs(20000, [&] { host->quit(1); });
+    const int code = host->run();
+    if (clicker.joinable())
+        clicker.join();
+    EXPECT_EQ(0, code) << "no click within 20 seconds";
+    EXPECT_EQ(std::vector<std::string>{"smokebtn"}, clicks);
+    EXPECT_TRUE(screenshotSaved) << shot;
+    EXPECT_EQ(0x30BF78u, buttonPixel) << "the button was painted";
+}
+
+}  // namespace
+}  // namespace uikit
+
+int main(int argc, char** argv) {
+    // Without a display, run again under a private X server.
+    const bool listing = argc > 1 && std::string(argv[1]).rfind("--gtest_list", 0) == 0;
+    if (!listing && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("COPPERLEAF_UNDER_XVFB") == nullptr) {
+        setenv("COPPERLEAF_UNDER_XVFB", "1", 1);
+        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                const_cast<char*>("-s"),
+                                const_cast<char*>("-screen 0 1024x768x24")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        perror("xvfb-run");
+        return 1;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
