@@ -1,0 +1,60 @@
+// The digest check and its download marker file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "src/DownLoadImpl.h"
+#include "tests/TempFolder.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using engine_test::fileMd5;
+using engine_test::LogCapture;
+using engine_test::readFile;
+using engine_test::writeRandomFile;
+using testing_support::TempFolder;
+
+TEST(CheckMD5Test, ComparesWithBothDigestsAndWritesTheMarker) {
+    TempFolder work;
+    LogCapture log(work / "run.log");
+    std::string file = work / "setup.bin";
+    writeRandomFile(file, 3 * 1048576 + 77);
+    std::string digest = fileMd5(file);
+    std::string upper = digest;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+    struct Case {
+        std::string md5;
+        std::string md5Extra;
+        int expected;
+    };
+    const Case cases[] = {
+        {digest, "", 1},       {"", digest, 1},  // Md5_extra alone matches
+        {upper, "", 0},                          // compared in lower case only
+        {"", "", 0},                             // the shipped empty configuration
+        {digest + " ", "", 0},                   // exact comparison
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file + ".db");
+        EXPECT_EQ(CDownLoadImpl().checkMD5(file, c.md5, c.md5Extra, "8.3.0.0"), c.expected)
+            << c.md5 << "|" << c.md5Extra;
+        EXPECT_EQ(readFile(file + ".db"), "8.3.0.0###" + digest);  // 42 bytes
+    }
+    EXPECT_EQ(readFile(file + ".db").size(), 42u);
+    EXPECT_NE(log.text().find(" MD5 hash of file " + file + " is " + digest), std::string::npos);
+}
+
+TEST(CheckMD5Test, EmptyAndMissingFiles) {
+    TempFolder work;
+    LogCapture log(work / "run.log");
+    std::string empty = work / "empty.bin";
+    writeRandomFile(empty, 0);
+    EXPECT_EQ(CDownLoadImpl().checkMD5(empty, "d41d8cd98f00b204e9800998ecf8427e", "", "1.2"), 1);
+    EXPECT_EQ(readFile(empty + ".db"), "1.2###d41d8cd98f00b204e9800998ecf8427e");
+
+    std::string missing = work / "missing.bin";
+    EXPECT_EQ(CDownLoadImpl().checkMD5(missing, "", "", "1.2"), 2);
+    EXPECT_FALSE(std::filesystem::exists(missing + ".db"));
+    EXPECT_NE(log.text().find(" [Error] : Error opening file " + missing + " ErrorCode 2"),
+              std::string::npos);
+}
