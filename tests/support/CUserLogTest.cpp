@@ -4,7 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TempFolder.h"
+
 namespace {
+
+// The process's reporter starts a worker with a client of its own: keep it
+// away from any real service and from the machine's state.
+struct IsolatedReporterEnvironment {
+    IsolatedReporterEnvironment() {
+        ::setenv("COPPERLEAF_STATE_DIR", (state.path() + "/state").c_str(), 1);
+        for (const char* variable : {"COPPERLEAF_SOFTWARE_LOG_URL", "COPPERLEAF_LOG_SERVER_URL",
+                                     "COPPERLEAF_GEOLOCATION_URL", "COPPERLEAF_COLLECTOR_URL"})
+            ::setenv(variable, "http://127.0.0.1:1/closed", 1);
+    }
+    testing_support::TempFolder state;
+};
+const IsolatedReporterEnvironment isolated;
 
 TEST(CUserLogTest, InstanceIsOneObject) {
     CUserLog* seen[4] = {};
