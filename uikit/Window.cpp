@@ -353,6 +353,7 @@ void Window::paint(cairo_t* cr, const Rect& dirty) {
     PaintContext ctx{cr, fonts_, *images_, dirty};
     if (root_)
         root_->paint(ctx);
+    onPainted(cr, dirty);
     if (overlay_ != nullptr && overlay_->bounds().intersects(dirty))
         overlay_->paint(ctx);
     cairo_restore(cr);

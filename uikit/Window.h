@@ -162,6 +162,12 @@ class Window {
     virtual void onCloseRequest() { close(0); }
     // After close(), when the native window is gone.
     virtual void onFinalMessage() {}
+    // After the controls have painted `dirty` (clipped to it): code may draw
+    // over them here, in window coordinates.
+    virtual void onPainted(cairo_t* cr, const Rect& dirty) {
+        (void)cr;
+        (void)dirty;
+    }
 
   private:
     int finishCreate(const std::string& title, Window* owner);
