@@ -3,9 +3,9 @@
 // A worker keeps its tool for all its tasks, so its connection is reused.
 //
 // Every transfer accepts only http and https (also after a redirect) and
-// trusts the system's certificate authorities, plus the file named by the
-// test-only setting COPPERLEAF_CA_FILE when it is set. Verification is never
-// switched off.
+// trusts the system's certificate authorities, or, when the test-only setting
+// COPPERLEAF_CA_FILE is set, the authorities of that file. Verification is
+// never switched off.
 #pragma once
 
 #include <curl/curl.h>
