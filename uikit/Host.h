@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <cairo.h>
+
 #include "uikit/Geometry.h"
 #include "uikit/Input.h"
 
@@ -38,6 +40,8 @@ class NativeWindow {
     virtual void setCursor(Cursor cursor) = 0;
     // Device pixels per logical pixel.
     virtual double scale() const = 0;
+    // The window's icon (the host scales it for the task bar and title).
+    virtual void setIcon(cairo_surface_t* image) = 0;
 };
 
 class Host {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "uikit/Control.h"
+#include "uikit/ScrollBar.h"
 
 namespace uikit {
 
@@ -17,6 +18,10 @@ class Label : public Control {
     void onMouseUp(Point p, MouseButton button) override;
     Cursor cursorAt(Point p) override;
 
+  protected:
+    // Where the text is laid out for hit-testing links.
+    virtual Rect linkArea() const;
+
   private:
     int pressedLink_ = -1;
 };
@@ -24,6 +29,31 @@ class Label : public Control {
 class RichEdit : public Label {
   public:
     RichEdit();
+
+    int scrollOffset() const { return scrollOffset_; }
+    // Scrolls the text (clamped); only with vscrollbar="true".
+    void scrollTo(int offset);
+
+    bool setAttribute(const std::string& name, const std::string& value) override;
+    void setText(const std::string& text) override;
+    bool isInteractive() const override { return scrolls_ || Label::isInteractive(); }
+    bool onWheel(Point p, int notches) override;
+    void onMouseDown(Point p, MouseButton button) override;
+
+  protected:
+    void paintText(PaintContext& ctx) override;
+
+    Rect linkArea() const override;
+
+  private:
+    Rect viewport() const { return textRect(); }
+    // The rectangle the whole text is laid out in (scrolled).
+    Rect scrolledTextRect() const;
+
+    bool scrolls_ = false;
+    int scrollOffset_ = 0;
+    int extent_ = 0;
+    ScrollBar scrollBar_;
 };
 
 }  // namespace uikit

@@ -162,6 +162,15 @@ void Window::centerOnScreen() {
     move(area.left + (area.width() - b.width()) / 2, area.top + (area.height() - b.height()) / 2);
 }
 
+bool Window::setIcon(const std::string& pngBytes) {
+    requireUiThread("Window::setIcon");
+    Image icon = decodePng(pngBytes);
+    if (!icon || !native_)
+        return false;
+    native_->setIcon(icon.get());
+    return true;
+}
+
 void Window::show(bool takeFocus) {
     requireUiThread("Window::show");
     if (native_) {

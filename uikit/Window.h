@@ -71,6 +71,9 @@ class Window {
     void centerWindow();
     void centerOnScreen();
 
+    // Sets the window's icon from PNG bytes. Returns false when they are no PNG.
+    bool setIcon(const std::string& pngBytes);
+
     void show(bool takeFocus = true);
     void hide();
     void minimize();

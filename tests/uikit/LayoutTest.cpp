@@ -4,6 +4,7 @@
 
 #include "tests/uikit/KitFixture.h"
 #include "uikit/Container.h"
+#include "uikit/Label.h"
 #include "uikit/TabLayout.h"
 
 namespace uikit {
@@ -101,6 +102,24 @@ TEST_F(LayoutTest, ScrollingContainerMovesItsContent) {
     w->handleMouseMove(Point{grab.x, grab.y + 100});
     w->handleMouseUp(Point{grab.x, grab.y + 100}, MouseButton::Left);
     EXPECT_EQ(80, list->scrollOffset());
+}
+
+TEST_F(LayoutTest, RichEditScrollsItsText) {
+    std::string longText;
+    for (int i = 0; i < 40; ++i)
+        longText += "Line of the licence agreement{n}";
+    auto w = makeWindow(R"(<Window size="200,100"><VerticalLayout>
+        <RichEdit name="license_text" vscrollbar="true" showhtml="true"/></VerticalLayout></Window>)");
+    auto* text = w->find<RichEdit>("license_text");
+    text->setText(longText);
+    host.render(*w);  // measures the text
+    host.wheel(*w, Point{100, 50}, 2);
+    EXPECT_EQ(120, text->scrollOffset());
+    host.wheel(*w, Point{100, 50}, 1000);
+    const int end = text->scrollOffset();
+    EXPECT_GT(end, 400);
+    text->setText("short");  // new text starts at the top
+    EXPECT_EQ(0, text->scrollOffset());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/uikit/KitFixture.h"
 #include "uikit/Button.h"
 #include "uikit/FontTable.h"
+#include "uikit/MarkupBuilder.h"
 #include "uikit/TextBlock.h"
 #include "uikit/UiThread.h"
 
@@ -224,6 +225,35 @@ TEST_F(WindowTest, ImageCacheServesRegisteredImagesByName) {
     w->findControl("image_play")->setBkImage("FirstFrame");
     Image image = host.render(*w);
     EXPECT_EQ(0xFF0000FFu, pixelAt(image.get(), 20, 10));
+}
+
+TEST_F(WindowTest, GeometryVisibilityAndTheSystemClose) {
+    auto w = makeWindow(R"(<Window size="650,560"><Control/></Window>)");
+    w->centerWindow();  // no owner: the screen
+    EXPECT_EQ(Rect::fromSize(635, 260, 650, 560), w->bounds());
+    w->resize(650, 360);  // keeps the top-left corner
+    EXPECT_EQ(Rect::fromSize(635, 260, 650, 360), w->bounds());
+    EXPECT_EQ(360, w->clientSize().height);
+    EXPECT_TRUE(w->isVisible());
+    w->minimize();
+    EXPECT_FALSE(w->isVisible());
+    w->restore();
+    EXPECT_TRUE(w->isVisible());
+    w->hide();
+    EXPECT_FALSE(w->isVisible());
+    host.requestClose(*w);  // Alt+F4: by default the window closes with 0
+    EXPECT_FALSE(w->isCreated());
+}
+
+TEST_F(WindowTest, ChangingAControlOffTheUiThreadStopsTheProcess) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    auto w = makeWindow(R"(<Window size="100,20"><Label name="install_label"/></Window>)");
+    Control* label = w->findControl("install_label");
+    EXPECT_DEATH(std::thread([label] { label->setText("42%"); }).join(), "");
+    // A detached tree belongs to no window and may be read or changed anywhere.
+    auto detached = MarkupBuilder(*source).buildDetachedFromText("<Label name='x'/>");
+    std::thread([&] { detached->setText("ok"); }).join();
+    EXPECT_EQ("ok", detached->text());
 }
 
 }  // namespace

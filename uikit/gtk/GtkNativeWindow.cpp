@@ -267,6 +267,15 @@ double GtkNativeWindow::scale() const {
     return gtk_widget_get_scale_factor(window_);
 }
 
+void GtkNativeWindow::setIcon(cairo_surface_t* image) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(
+        image, 0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
+    if (pixbuf == nullptr)
+        return;
+    gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
+    g_object_unref(pixbuf);
+}
+
 gboolean GtkNativeWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer p) {
     GdkRectangle clip;
     if (!gdk_cairo_get_clip_rectangle(cr, &clip))

@@ -30,6 +30,7 @@ class GtkNativeWindow : public NativeWindow {
     void beginDrag(Point p) override;
     void setCursor(Cursor cursor) override;
     double scale() const override;
+    void setIcon(cairo_surface_t* image) override;
 
     GtkWindow* gtkWindow() const { return GTK_WINDOW(window_); }
 

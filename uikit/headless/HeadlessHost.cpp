@@ -34,6 +34,7 @@ class HeadlessWindow : public NativeWindow {
     void beginDrag(Point) override {}
     void setCursor(Cursor) override {}
     double scale() const override { return scale_; }
+    void setIcon(cairo_surface_t*) override {}
 
     Rect takeDirty() {
         Rect d = dirty_;
