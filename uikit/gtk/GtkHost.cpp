@@ -232,6 +232,9 @@ class GtkHost : public Host {
 }  // namespace
 
 std::unique_ptr<Host> makeGtkHost() {
+    // The kit paints with cairo in software; probing OpenGL at start-up only
+    // costs time (about half of GTK's start on a plain X server).
+    g_setenv("GDK_GL", "disable", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) {
         LOG(INFO) << " uikit: no display for the GTK host";
         return nullptr;
