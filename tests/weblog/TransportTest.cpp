@@ -1,7 +1,12 @@
 // The web-log client's transports: encodings, the GET request, the library log.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,70 @@ TEST(HttpGetTest, TheHeaderBlockIsFourLinesOf157Characters) {
     EXPECT_EQ(block.size(), 157u);
     EXPECT_EQ(block.substr(0, 13), "Accept: */*\r\n");
     EXPECT_NE(block.substr(block.size() - 2), "\r\n");
+}
+
+// A one-request HTTP server on a free loopback port that keeps the request's
+// head and answers with `response` (raw bytes).
+class OneShotServer {
+  public:
+    explicit OneShotServer(std::string response) : response_(std::move(response)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~OneShotServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/q"; }
+    const std::string& requestHead() const { return head_; }
+
+  private:
+    void serve() {
+        const int connection = ::accept(listener_, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        char buffer[4096];
+        while (head_.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            head_.append(buffer, static_cast<size_t>(got));
+        }
+        ::send(connection, response_.data(), response_.size(), MSG_NOSIGNAL);
+        ::close(connection);
+    }
+
+    std::string response_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::string head_;
+    std::thread thread_;
+};
+
+TEST(HttpGetTest, TheRequestCarriesTheHeaderBlockAndTheBodyIsNotDecoded) {
+    // "gzip" announced, but the body is not gzip: decoding it would fail the GET.
+    OneShotServer server(
+        "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n"
+        "Connection: close\r\n\r\nplain");
+    std::string answer;
+    ASSERT_EQ(weblog::httpGet(server.url(), answer), 0);
+    EXPECT_EQ(answer, "plain");
+    const std::string head = server.requestHead();
+    for (const char* line :
+         {"Accept: */*\r\n", "Accept-Language: zh-cn\r\n", "Accept-Encoding: gzip, deflate\r\n",
+          "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR "
+          "1.1.4322)\r\n",
+          "Cache-Control: no-cache\r\n", "Pragma: no-cache\r\n"})
+        EXPECT_NE(head.find(line), std::string::npos) << line << " in\n" << head;
 }
 
 class ServedFilesTest : public ::testing::Test {
