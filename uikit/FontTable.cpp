@@ -1,5 +1,26 @@
 #include "uikit/FontTable.h"
 
+// Fontconfig, pango, cairo, GLib and GTK keep process-wide caches that they
+// never free (by design); a leak-checking build of anything that draws text
+// should not report them. Defined here because every window links this file.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libpango-1.0.so\n"
+           "leak:libpangoft2-1.0.so\n"
+           "leak:libpangocairo-1.0.so\n"
+           "leak:libcairo.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgio-2.0.so\n"
+           "leak:libgtk-3.so\n"
+           "leak:libgdk-3.so\n"
+           "leak:libgdk_pixbuf-2.0.so\n"
+           "leak:libatk-1.0.so\n"
+           "leak:libatk-bridge-2.0.so\n"
+           "leak:libX11.so\n"
+           "leak:libdbus-1.so\n";
+}
+
 namespace uikit {
 
 const char* const kFallbackFamilies =
