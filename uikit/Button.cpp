@@ -1,6 +1,7 @@
 #include "uikit/Button.h"
 
 #include "uikit/Values.h"
+#include "uikit/Window.h"
 
 namespace uikit {
 
@@ -83,6 +84,20 @@ const ImageSpec& Button::stateImage() const {
 
 void Button::paintStateImage(PaintContext& ctx) {
     drawImage(ctx, stateImage());
+    if (!isFocused() || !window()->focusVisible() || !focusedImage_.empty())
+        return;
+    // A dashed ring inside the edges shows where the keyboard focus is.
+    const Color c = currentTextColor();
+    const Rect& r = pos();
+    const double dash[] = {2.0, 2.0};
+    cairo_t* cr = ctx.cr;
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), c.alpha() * 0.6);
+    cairo_set_line_width(cr, 1);
+    cairo_set_dash(cr, dash, 2, 0);
+    roundedRectPath(cr, r.left + 2.5, r.top + 2.5, r.width() - 5, r.height() - 5, 2, 2);
+    cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 Color Button::currentTextColor() const {

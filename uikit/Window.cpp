@@ -410,6 +410,11 @@ PressResult Window::handleMouseDown(Point p, MouseButton button) {
         }
         return PressResult::Handled;
     }
+    if (focusVisible_) {
+        focusVisible_ = false;
+        if (focus_ != nullptr)
+            focus_->invalidate();
+    }
     Control* c = controlAt(p);
     if (button == MouseButton::Left && (c == nullptr || !c->isInteractive()) && isInCaption(p))
         return PressResult::StartDrag;
@@ -489,6 +494,7 @@ void Window::handleKey(const KeyEvent& key) {
     if (overlay_ != nullptr && overlay_->onKey(key))
         return;
     if (key.key == Key::Tab) {
+        focusVisible_ = true;
         moveFocus((key.modifiers & kShift) == 0);
         return;
     }

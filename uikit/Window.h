@@ -120,6 +120,9 @@ class Window {
     Control* pushedControl() const { return pushed_; }
     // Moves the focus to the next (or previous) focusable control.
     void moveFocus(bool forward);
+    // Whether the focus was last moved with the keyboard (controls then draw
+    // a focus ring); a press with the pointer hides it again.
+    bool focusVisible() const { return focusVisible_; }
 
     void openOverlay(Overlay* overlay);
     void closeOverlay();
@@ -199,6 +202,7 @@ class Window {
     Control* pushed_ = nullptr;
     Overlay* overlay_ = nullptr;
     bool overlayPressed_ = false;
+    bool focusVisible_ = false;
     std::map<std::string, NotificationHandler> routes_;
     std::shared_ptr<int> alive_;
 };
