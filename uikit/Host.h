@@ -40,6 +40,9 @@ class NativeWindow {
     virtual void setCursor(Cursor cursor) = 0;
     // Device pixels per logical pixel.
     virtual double scale() const = 0;
+    // Whether transparent pixels show what is behind the window (else the
+    // kit paints an opaque backdrop under transparent skins).
+    virtual bool hasAlpha() const = 0;
     // The window's icon (the host scales it for the task bar and title).
     virtual void setIcon(cairo_surface_t* image) = 0;
 };
@@ -79,7 +82,7 @@ class Host {
     // The usable screen area (logical pixels).
     virtual Rect screenArea() const = 0;
 
-    // A folder chooser over `owner`. Returns true with the chosen folder in
+    // A folder chooser over `owner` (UI thread). Returns true with the chosen folder in
     // `folder`, false when the user cancels.
     virtual bool chooseFolder(Window* owner, const std::string& title, std::string& folder) = 0;
     // A plain message box with one OK button; returns when it is dismissed.

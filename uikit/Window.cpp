@@ -348,13 +348,20 @@ void Window::paint(cairo_t* cr, const Rect& dirty) {
     cairo_save(cr);
     cairo_rectangle(cr, dirty.left, dirty.top, dirty.width(), dirty.height());
     cairo_clip(cr);
+    const Color bk{bkColor_};
     cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
+    if (native_ && !native_->hasAlpha()) {
+        // No per-pixel alpha on this display: an opaque backdrop instead of
+        // the desktop, so transparent skins do not turn black.
+        cairo_set_source_rgb(cr, bk.red(), bk.green(), bk.blue());
+        cairo_paint(cr);
+    } else {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+    }
     cairo_restore(cr);
     roundedRectPath(cr, 0, 0, size_.width, size_.height, roundCorner_.width, roundCorner_.height);
     cairo_clip(cr);
-    const Color bk{bkColor_};
     if (!transparent_ && !bk.isNone()) {
         cairo_set_source_rgba(cr, bk.red(), bk.green(), bk.blue(), bk.alpha());
         cairo_paint(cr);

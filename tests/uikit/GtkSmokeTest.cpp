@@ -51,11 +51,21 @@ void afterMs(guint ms, std::function<void()> task) {
         [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
 
+// Remembers that it has painted at least once.
+class PaintedWindow : public Window {
+  public:
+    using Window::Window;
+    bool painted = false;
+
+  protected:
+    void onPainted(cairo_t*, const Rect&) override { painted = true; }
+};
+
 TEST(GtkSmokeTest, WindowAppearsAndAClickArrives) {
     std::unique_ptr<Host> host = makeGtkHost();
     ASSERT_NE(nullptr, host) << "no X display";
     auto source = makeFolderSkinSource(".");
-    Window window(*host);
+    PaintedWindow window(*host);
     ASSERT_EQ(1, window.createFromText(*source, R"(<Window size="300,200" caption="0,0,0,40"
             roundcorner="4,4" bkcolor="#FFF4F6F5">
           <Font id="0" name="Sans" size="14" default="true"/>
@@ -80,29 +90,36 @@ TEST(GtkSmokeTest, WindowAppearsAndAClickArrives) {
     bool screenshotSaved = false;
     uint32_t buttonPixel = 0;
     std::thread clicker;
-    // Once the window has had time to map and paint: a screenshot, then a
-    // click through the X server.
-    afterMs(700, [&] {
-        GdkPixbuf* pixbuf =
-            gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 100, 100, 300, 200);
-        if (pixbuf != nullptr) {
-            screenshotSaved = gdk_pixbuf_save(pixbuf, shot.c_str(), "png", nullptr, nullptr);
-            const guchar* px = gdk_pixbuf_get_pixels(pixbuf) +
-                               (y - 100) * gdk_pixbuf_get_rowstride(pixbuf) +
-                               (button.left + 5) * gdk_pixbuf_get_n_channels(pixbuf);
-            buttonPixel = (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
-            g_object_unref(pixbuf);
+    // Once the window has painted (and the frame reached the X server): a
+    // screenshot, then a click through the X server.
+    std::function<void()> whenPainted = [&] {
+        if (!window.painted) {
+            afterMs(50, whenPainted);
+            return;
         }
-        clicker = std::thread([x, y] {
-            runProgram({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y),
-                        "click", "1"});
+        afterMs(300, [&] {
+            GdkPixbuf* pixbuf =
+                gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 100, 100, 300, 200);
+            if (pixbuf != nullptr) {
+                screenshotSaved = gdk_pixbuf_save(pixbuf, shot.c_str(), "png", nullptr, nullptr);
+                const guchar* px = gdk_pixbuf_get_pixels(pixbuf) +
+                                   (y - 100) * gdk_pixbuf_get_rowstride(pixbuf) +
+                                   (button.left + 5) * gdk_pixbuf_get_n_channels(pixbuf);
+                buttonPixel = (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
+                g_object_unref(pixbuf);
+            }
+            clicker = std::thread([x, y] {
+                runProgram({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y),
+                            "click", "1"});
+            });
         });
-    });
-    afterMs(20000, [&] { host->quit(1); });
+    };
+    afterMs(50, whenPainted);
+    afterMs(30000, [&] { host->quit(1); });
     const int code = host->run();
     if (clicker.joinable())
         clicker.join();
-    EXPECT_EQ(0, code) << "no click within 20 seconds";
+    EXPECT_EQ(0, code) << "no click within 30 seconds";
     EXPECT_EQ(std::vector<std::string>{"smokebtn"}, clicks);
     EXPECT_TRUE(screenshotSaved) << shot;
     EXPECT_EQ(0x30BF78u, buttonPixel) << "the button was painted";

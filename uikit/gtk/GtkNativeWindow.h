@@ -31,6 +31,7 @@ class GtkNativeWindow : public NativeWindow {
     void setCursor(Cursor cursor) override;
     double scale() const override;
     void setIcon(cairo_surface_t* image) override;
+    bool hasAlpha() const override { return alpha_; }
 
     GtkWindow* gtkWindow() const { return GTK_WINDOW(window_); }
 

@@ -35,6 +35,7 @@ class HeadlessWindow : public NativeWindow {
     void setCursor(Cursor) override {}
     double scale() const override { return scale_; }
     void setIcon(cairo_surface_t*) override {}
+    bool hasAlpha() const override { return true; }
 
     Rect takeDirty() {
         Rect d = dirty_;
