@@ -134,7 +134,7 @@ TEST_F(DriverTest, NoProgressForThirtySecondsGivesMinusThree) {
 }
 
 TEST_F(DriverTest, NoSpeedEventIsSentOncePerDownload) {
-    ScaledClock fast(10);  // a one-second stall is ten seconds here
+    ScaledClock fast(5);  // a one-second stall is five seconds here
     hooks.clock = &fast;
     hooks.threadCount = 1;
     // The first two requests stall one second each before sending.

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <regex>
 #include <thread>
 
 namespace {
@@ -36,12 +35,19 @@ bool safePath(const std::string& path) {
 
 // Parses "bytes=a-b" or "bytes=a-" into [first, last]; last -1 when open.
 bool parseRange(const std::string& header, int64_t& first, int64_t& last) {
-    static const std::regex pattern(R"(^bytes=(\d+)-(\d*)$)");
-    std::smatch m;
-    if (!std::regex_match(header, m, pattern))
+    const std::string prefix = "bytes=";
+    auto dash = header.find('-');
+    auto digits = [](const std::string& s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (header.compare(0, prefix.size(), prefix) != 0 || dash == std::string::npos)
         return false;
-    first = std::stoll(m[1].str());
-    last = m[2].length() ? std::stoll(m[2].str()) : -1;
+    std::string a = header.substr(prefix.size(), dash - prefix.size());
+    std::string b = header.substr(dash + 1);
+    if (!digits(a) || (!b.empty() && !digits(b)))
+        return false;
+    first = std::stoll(a);
+    last = b.empty() ? -1 : std::stoll(b);
     return last < 0 || last >= first;
 }
 

@@ -3,7 +3,9 @@
 // plus the maker's services. See README.md for the command line.
 #include <httplib.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@ struct Options {
     std::string cert;
     std::string key;
     unsigned seed = 1;
+    bool exitWithParent = false;
     FaultPlan defaults;
     MakerServicesOptions services;
 };
@@ -35,7 +38,7 @@ void usage() {
     std::cerr << "usage: maker-server [--root DIR] [--host ADDR] [--port N] [--https-port N "
                  "--cert PEM --key PEM]\n"
                  "                    [--rate BYTES_PER_S] [--cut N] [--stall S] [--norange] "
-                 "[--seed N] [service options]\n";
+                 "[--seed N] [--exit-with-parent] [service options]\n";
 }
 
 bool parseArgs(int argc, char** argv, Options& o) {
@@ -66,6 +69,8 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.defaults.stallSeconds = std::atoi(v.c_str());
         } else if (arg == "--norange") {
             o.defaults.ignoreRange = true;
+        } else if (arg == "--exit-with-parent") {
+            o.exitWithParent = true;
         } else if (!parseMakerServicesOption(arg, o.services)) {
             std::cerr << "maker-server: unknown argument " << arg << "\n";
             return false;
@@ -113,11 +118,16 @@ int bindAndAnnounce(httplib::Server& server, const std::string& host, int port,
 
 int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
+    pid_t parent = ::getppid();
     Options o;
     if (!parseArgs(argc, argv, o)) {
         usage();
         return 2;
     }
+    // A test that crashes must not leave its server behind (holding the test
+    // runner's output pipe open).
+    if (o.exitWithParent && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent))
+        return 1;
     StaticFileService files(o.root, o.defaults, o.seed);
     HttpServer http;
     configure(http, files, o, "http");
