@@ -147,6 +147,7 @@ TEST_P(TextFitTest, LicenceEndsInsideItsLayoutHeight) {
     const uikit::Control* licence = window->findControl("license_" + language);
     ASSERT_NE(licence, nullptr);
     Fit fit = measure(*window, "license_text", licence->text());
+    RecordProperty("needed_height", fit.needed.height);
     EXPECT_GT(fit.box.width(), 500);
     EXPECT_LE(fit.needed.height, height) << language;
     EXPECT_GE(fit.needed.height, height * 3 / 4) << language << ": the page should look filled";
