@@ -28,7 +28,7 @@ from xml.sax.saxutils import escape
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SKIN = os.path.join(ROOT, "skin")
 
-# language, licence layout height (the language table's order, Arabic left out)
+# language, licence layout height (the language table's order; Arabic, index 8, left out)
 LANGUAGES = [("english", 1095), ("japanese", 1095), ("chinese", 920), ("spanish", 1165),
              ("german", 1210), ("french", 1135), ("russian", 1150), ("portuguese", 1070),
              ("italiano", 1070), ("chinesetrad", 920)]
@@ -110,7 +110,10 @@ class Renderer:
         finish = self.patched_skin("finish", [
             ("InstallMainWnd.xml", r'name="backgroudlayout" height="360" bkimage="[^"]*"',
              'name="backgroudlayout" height="360" bkimage="skin/backgroud_complete.png"')])
+        index = [l for l, _ in LANGUAGES].index(language)
         common = ["--language", "language/language_%s.xml" % language,
+                  "--select", "language_combox=%d" % (index if index < 8 else index + 1),
+                  "--set", "install_file_path_edit=/opt/Copperleaf Salvage",
                   "--set", "license_text=" + licence_text(language),
                   "--set", "space_free=" + (texts["space_free"] % 12.5 if texts["space_free"] else ""),
                   "--set", "install_label=" + texts["install_label"] % 45.0]
