@@ -111,6 +111,10 @@ class Combo::DropList : public Overlay {
         }
     }
     void onDismissed() override { combo_.list_.reset(); }
+    std::string tooltipAt(Point p) override {
+        const int index = itemAt(p);
+        return index >= 0 ? combo_.items_[static_cast<size_t>(index)]->tooltip() : std::string();
+    }
 
   private:
     void place() {

@@ -2,6 +2,8 @@
 // gets the pointer events inside its rectangle; a press outside closes it.
 #pragma once
 
+#include <string>
+
 #include "uikit/Geometry.h"
 #include "uikit/Input.h"
 #include "uikit/PaintContext.h"
@@ -19,6 +21,7 @@ class Overlay {
     virtual void onMouseLeave() = 0;
     virtual bool onWheel(Point p, int notches) = 0;
     virtual bool onKey(const KeyEvent& key) = 0;
+    virtual std::string tooltipAt(Point p) = 0;
     // Called when the window closes the overlay (press outside, Escape).
     virtual void onDismissed() = 0;
 };

@@ -32,7 +32,7 @@ void collectFocusable(Control* c, std::vector<Control*>& out) {
 
 }  // namespace
 
-Window::Window(Host& host) : host_(host), alive_(std::make_shared<int>(0)) {
+Window::Window(Host& host) : host_(host), alive_(std::make_shared<int>(0)), aliveWeak_(alive_) {
     images_ = std::make_unique<ImageCache>(nullptr);
 }
 
@@ -244,8 +244,7 @@ void Window::killTimer(int id) {
 }
 
 void Window::post(std::function<void()> task) {
-    std::weak_ptr<int> alive = alive_;
-    host_.post([alive, task = std::move(task)] {
+    host_.post([alive = aliveWeak_, task = std::move(task)] {
         if (!alive.expired())
             task();
     });
@@ -540,7 +539,7 @@ Cursor Window::cursorAt(Point p) {
 std::string Window::tooltipAt(Point p) {
     layoutIfNeeded();
     if (overlay_ != nullptr)
-        return {};
+        return overlay_->bounds().contains(p) ? overlay_->tooltipAt(p) : std::string();
     for (Control* c = controlAt(p); c != nullptr; c = c->parent()) {
         std::string tip = c->tooltipAt(p);
         if (!tip.empty())

@@ -205,6 +205,9 @@ class Window {
     bool focusVisible_ = false;
     std::map<std::string, NotificationHandler> routes_;
     std::shared_ptr<int> alive_;
+    // Never reassigned, so other threads may copy it while the UI thread
+    // releases alive_.
+    const std::weak_ptr<int> aliveWeak_;
 };
 
 }  // namespace uikit

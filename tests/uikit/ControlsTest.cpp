@@ -99,6 +99,16 @@ TEST_F(ControlsTest, ComboSelectionSkipsHiddenItemsAndReportsOnlyChanges) {
     EXPECT_FALSE(host.selectItem(*w, "combo", 1));  // hidden items are not in the list
     EXPECT_EQ(0, combo->currentIndex());
 
+    // Item tooltips show while the list is open.
+    host.click(*w, "combo");
+    ASSERT_TRUE(combo->isOpen());
+    const Rect item = combo->listItemRect(2);
+    EXPECT_EQ("", w->tooltipAt(Point{item.left + 2, item.top + 2}));
+    combo->itemAt(2)->setTooltip("Italiano");
+    EXPECT_EQ("Italiano", w->tooltipAt(Point{item.left + 2, item.top + 2}));
+    host.pressKey(*w, Key::Escape);
+    EXPECT_FALSE(combo->isOpen());
+
     // Keyboard: Down skips the hidden item.
     w->setFocus(combo);
     host.pressKey(*w, Key::Down);

@@ -125,6 +125,31 @@ TEST_F(WindowTest, ModalRunDisablesTheOwnerAndReturnsTheCloseCode) {
     EXPECT_TRUE(owner->log.empty());
 }
 
+// An animated window that ends itself after five frames, as a splash does.
+class Splash : public RecordingWindow {
+  public:
+    using RecordingWindow::RecordingWindow;
+
+  protected:
+    void initWindow() override { setTimer(1000, 150); }
+    void onTimer(int id) override {
+        RecordingWindow::onTimer(id);
+        if (timerTicks.size() == 5)
+            close(7);
+    }
+};
+
+TEST_F(WindowTest, ModalRunWithOnlyTimersAdvancesTheManualClock) {
+    Splash splash(host);
+    ASSERT_EQ(1, splash.createFromText(
+                     *source, R"(<Window size="320,320" bktrans="true"><Control/></Window>)",
+                     "alientWnd"));
+    const platform::Tick start = host.now();
+    EXPECT_EQ(7, splash.runModal());
+    EXPECT_EQ(750u, host.now() - start);
+    EXPECT_EQ(5u, splash.timerTicks.size());
+}
+
 TEST_F(WindowTest, InvokeRunsOnTheUiThreadAndEndProcessUsesTheSeam) {
     auto w = makeWindow(R"(<Window size="10,10"><Control/></Window>)");
     bool onUi = false;

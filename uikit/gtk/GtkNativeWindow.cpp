@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "uikit/Control.h"
 #include "uikit/Window.h"
 
 namespace uikit {
@@ -330,6 +331,12 @@ gboolean GtkNativeWindow::onKeyPress(GtkWidget*, GdkEventKey* e, gpointer p) {
     // Text goes through the input method only when the focus takes text, so
     // Space still clicks a focused button.
     const bool editing = s->window_ref_.wantsTextInput();
+    if (editing) {
+        // Candidate windows of the input method open under the field.
+        const Rect& r = s->window_ref_.focusedControl()->pos();
+        GdkRectangle where{r.left, r.top, r.width(), r.height()};
+        gtk_im_context_set_cursor_location(s->im_, &where);
+    }
     if (editing && key.key != Key::Tab && key.key != Key::Enter && key.key != Key::Escape &&
         gtk_im_context_filter_keypress(s->im_, e))
         return TRUE;
