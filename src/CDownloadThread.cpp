@@ -81,8 +81,9 @@ void CThread::loop() {
 
 // ---- CDownloadThread ----
 
-CDownloadThread::CDownloadThread(std::shared_ptr<WorkerSignal> signal, int outputFd)
-    : CThread(std::move(signal)), outputFile_(outputFd) {}
+CDownloadThread::CDownloadThread(std::shared_ptr<WorkerSignal> signal, int outputFd,
+                                 std::mutex& writeLock)
+    : CThread(std::move(signal)), outputFile_(outputFd), writeLock_(writeLock) {}
 
 // The worker's loop uses tool_: it must end before the members go.
 CDownloadThread::~CDownloadThread() {
@@ -97,7 +98,7 @@ int CDownloadThread::run() {
     if (!tool_)
         tool_ = std::make_unique<CLibcurlTool>();
     tool_->httpDownloadContent(task->RemotePath, task->DownloadedPos, task->EndPos, *task,
-                               outputFile_);
+                               outputFile_, writeLock_);
     task->RequestTimes += 1;
     task->TaskStatus = kTaskTried;
     return 1;
@@ -173,6 +174,6 @@ int CDownloadThreadManager::createThreads(int count) {
         return 0;
     }
     for (int i = 0; i < count; ++i)
-        adopt(std::make_unique<CDownloadThread>(signal_, outputFile_.get()));
+        adopt(std::make_unique<CDownloadThread>(signal_, outputFile_.get(), writeLock_));
     return count;
 }

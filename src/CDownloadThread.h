@@ -4,8 +4,8 @@
 // CDownloadThreadManager opens the output file all its workers write.
 //
 // Threads: the managers are used only by the downloader's control thread.
-// Workers write only the task they hold. Writes go to disjoint file regions
-// with pwrite, so they need no lock.
+// Workers write only the task they hold; their file writes take the
+// download's write lock (one per download, not process-wide).
 #pragma once
 
 #include <atomic>
@@ -75,7 +75,7 @@ class CThread {
 
 class CDownloadThread : public CThread {
   public:
-    CDownloadThread(std::shared_ptr<WorkerSignal> signal, int outputFd);
+    CDownloadThread(std::shared_ptr<WorkerSignal> signal, int outputFd, std::mutex& writeLock);
     ~CDownloadThread() override;
 
     // One attempt at the task: a complete task becomes finished without a
@@ -85,6 +85,7 @@ class CDownloadThread : public CThread {
 
   private:
     int outputFile_;
+    std::mutex& writeLock_;
     std::unique_ptr<CLibcurlTool> tool_;  // kept across tasks: its connection is reused
 };
 
@@ -134,4 +135,5 @@ class CDownloadThreadManager : public CThreadManager {
   private:
     std::string outputPath_;
     platform::UniqueFd outputFile_;
+    std::mutex writeLock_;  // all workers of this download write under it
 };

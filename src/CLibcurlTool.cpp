@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <vector>
 
 #include "platform/Text.h"
 #include "src/DownloadTask.h"
@@ -21,6 +24,9 @@ constexpr long kRangeConnectTimeoutSeconds = 3;
 constexpr long kRequestTimeoutSeconds = 60;
 constexpr long kRequestConnectTimeoutSeconds = 10;
 constexpr long kReceiveBufferBytes = 256 * 1024;
+constexpr size_t kWriteChunkBytes = 512 * 1024;
+// Received bytes wait at most this long before they are written and counted.
+constexpr auto kWriteDelay = std::chrono::milliseconds(50);
 
 void initialiseCurlOnce() {
     static const bool done = [] {
@@ -30,13 +36,29 @@ void initialiseCurlOnce() {
     (void)done;
 }
 
-// What a range download knows about the response it is receiving.
+// What a range download knows about the response it is receiving. Received
+// bytes are gathered in `pending` and written in large pieces: fewer writes
+// contend less for the output file. Only written bytes count in DownloadedPos.
 struct RangeWrite {
     DownloadTask* task = nullptr;
     int fd = -1;
-    long status = 0;          // status of the response whose body arrives
-    int64_t rangeStart = -1;  // first byte named by its Content-Range, -1 if none
-    int64_t bodyPos = -1;     // file position of the next body byte, -1 = not yet known
+    std::mutex* writeLock = nullptr;       // shared by all workers of the download
+    std::vector<char>* pending = nullptr;  // bytes for DownloadedPos onwards, not yet written
+    long status = 0;                       // status of the response whose body arrives
+    int64_t rangeStart = -1;               // first byte named by its Content-Range, -1 if none
+    int64_t bodyPos = -1;  // file position of the next body byte, -1 = not yet known
+    std::chrono::steady_clock::time_point lastFlush = std::chrono::steady_clock::now();
+
+    // Large enough to write, or held long enough that progress must show.
+    bool flushDue() const {
+        return pending->size() >= kWriteChunkBytes ||
+               std::chrono::steady_clock::now() - lastFlush >= kWriteDelay;
+    }
+
+    // File position of the next byte to keep.
+    int64_t keepPos() const {
+        return task->DownloadedPos.load() + static_cast<int64_t>(pending->size());
+    }
 };
 
 int64_t parseRangeStart(const std::string& value) {
@@ -83,35 +105,57 @@ void logShortWrite(const DownloadTask& task, size_t count, int64_t written) {
               << " Write:" << written << " Task EndPos:" << task.EndPos;
 }
 
-// Writes as much of `data` as belongs to the task; returns the bytes consumed.
+// Writes the pending bytes at DownloadedPos and advances it by what the file
+// accepted. Returns false on a short write (the rest is dropped).
+bool flushPending(RangeWrite& w) {
+    DownloadTask& task = *w.task;
+    int64_t at = task.DownloadedPos.load();
+    auto total = static_cast<int64_t>(w.pending->size());
+    int64_t written = 0;
+    {
+        // One writer at a time: writers of one file that meet in the kernel
+        // spin on its inode lock, which costs more than waiting here.
+        std::lock_guard<std::mutex> hold(*w.writeLock);
+        while (written < total) {
+            ssize_t n = ::pwrite(w.fd, w.pending->data() + written,
+                                 static_cast<size_t>(total - written), at + written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        task.DownloadedPos.store(at + written);
+    }
+    w.pending->clear();
+    w.lastFlush = std::chrono::steady_clock::now();
+    if (written == total)
+        return true;
+    logShortWrite(task, static_cast<size_t>(total), written);
+    return false;
+}
+
+// Keeps as much of `data` as belongs to the task; returns the bytes consumed.
 size_t downloadFunc(char* data, size_t size, size_t count, void* userData) {
     auto* w = static_cast<RangeWrite*>(userData);
     DownloadTask& task = *w->task;
     size_t bytes = size * count;
     if (w->bodyPos < 0)
         w->bodyPos = bodyStartPosition(*w);
-    int64_t next = task.DownloadedPos.load();
+    int64_t next = w->keepPos();
     if (w->bodyPos < 0 || w->bodyPos > next) {
         logShortWrite(task, bytes, 0);
         return 0;  // these bytes belong elsewhere or nowhere: write nothing
     }
     int64_t skip = std::min<int64_t>(next - w->bodyPos, static_cast<int64_t>(bytes));
     w->bodyPos += static_cast<int64_t>(bytes);
-    int64_t want = std::min<int64_t>(static_cast<int64_t>(bytes) - skip, task.limit() - next);
-    int64_t written = 0;
-    while (written < want) {
-        ssize_t n = ::pwrite(w->fd, data + skip + written, static_cast<size_t>(want - written),
-                             next + written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    task.DownloadedPos.store(next + written);
-    auto consumed = static_cast<size_t>(skip + written);
+    int64_t keep = std::min<int64_t>(static_cast<int64_t>(bytes) - skip, task.limit() - next);
+    w->pending->insert(w->pending->end(), data + skip, data + skip + keep);
+    if (w->flushDue() && !flushPending(*w))
+        return 0;
+    auto consumed = static_cast<size_t>(skip + keep);
     if (consumed != bytes)
-        logShortWrite(task, bytes, written);
+        logShortWrite(task, bytes, keep);
     return consumed;
 }
 
@@ -163,7 +207,8 @@ CURLcode CLibcurlTool::applyCommonOptions(const std::string& url) {
 }
 
 CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start, int64_t end,
-                                           DownloadTask& task, int outputFd) {
+                                           DownloadTask& task, int outputFd,
+                                           std::mutex& writeLock) {
     std::string range = std::to_string(start) + "-" + std::to_string(end);
     LOG(INFO) << " Request Range: (" << task.TaskId << ", " << end - start << ") " << range;
     if (!curl_) {
@@ -175,6 +220,10 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
     RangeWrite target;
     target.task = &task;
     target.fd = outputFd;
+    target.writeLock = &writeLock;
+    pending_.clear();
+    pending_.reserve(kWriteChunkBytes + kReceiveBufferBytes);
+    target.pending = &pending_;
     CURLcode rc = applyCommonOptions(url);
     if (rc == CURLE_OK)
         rc = curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers.list);
@@ -199,6 +248,7 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
         return rc;
     }
     rc = curl_easy_perform(curl_);
+    flushPending(target);  // what arrived counts, also when the transfer failed
     if (rc != CURLE_OK)
         figureError(rc);
     return rc;

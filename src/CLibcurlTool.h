@@ -11,7 +11,9 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 struct DownloadTask;
 
@@ -23,7 +25,8 @@ class CLibcurlTool {
     CLibcurlTool& operator=(const CLibcurlTool&) = delete;
 
     // Downloads bytes start..end (inclusive) of `url` into `task`'s region of
-    // the output file `outputFd`, from task.DownloadedPos on. Logs the range.
+    // the output file `outputFd`, from task.DownloadedPos on, writing under
+    // `writeLock` (shared by all workers of the download). Logs the range.
     // Returns the libcurl result (0 = success); failures are logged by
     // figureError. Whatever was written stays written and counted in
     // task.DownloadedPos, which advances by the bytes the file accepted.
@@ -32,7 +35,7 @@ class CLibcurlTool {
     // Content-Range starts after the wanted byte, or any other status, writes
     // nothing and ends the transfer (CURLE_WRITE_ERROR).
     CURLcode httpDownloadContent(const std::string& url, int64_t start, int64_t end,
-                                 DownloadTask& task, int outputFd);
+                                 DownloadTask& task, int outputFd, std::mutex& writeLock);
 
     // A plain GET (or, with headerOnly, a header-only request) of `url`;
     // `buffer` receives at most end - start bytes of what came back. The two
@@ -55,4 +58,5 @@ class CLibcurlTool {
     CURLcode applyCommonOptions(const std::string& url);
 
     CURL* curl_ = nullptr;
+    std::vector<char> pending_;  // received range bytes not yet written (reused across tasks)
 };

@@ -41,7 +41,8 @@ class TransferTest : public ::testing::Test {
         }
         platform::UniqueFd fd(::open(out.c_str(), O_WRONLY | O_CLOEXEC));
         CLibcurlTool tool;
-        return tool.httpDownloadContent(url, task.DownloadedPos, task.EndPos, task, fd.get());
+        return tool.httpDownloadContent(url, task.DownloadedPos, task.EndPos, task, fd.get(),
+                                        writeLock);
     }
 
     std::string region(int64_t start, int64_t length) {
@@ -51,6 +52,7 @@ class TransferTest : public ::testing::Test {
 
     TempFolder files;
     TempFolder work;
+    std::mutex writeLock;
     std::string source;
     MakerServerProcess server{MakerServerOptions{files.path(), true, {}}};
     LogCapture log{work / "run.log"};
@@ -140,7 +142,8 @@ TEST_F(TransferTest, ShortWriteCountsOnlyWhatTheFileAccepted) {
     platform::UniqueFd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     ASSERT_TRUE(full);
     CLibcurlTool tool;
-    EXPECT_EQ(tool.httpDownloadContent(server.httpUrl("/f.bin"), 0, task.EndPos, task, full.get()),
+    EXPECT_EQ(tool.httpDownloadContent(server.httpUrl("/f.bin"), 0, task.EndPos, task, full.get(),
+                                       writeLock),
               CURLE_WRITE_ERROR);
     EXPECT_EQ(task.DownloadedPos, 0);
     EXPECT_NE(log.text().find(" Thread: 1 Write Error. Task id：1 Download to:0 Receive:"),
