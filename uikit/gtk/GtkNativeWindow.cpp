@@ -361,7 +361,8 @@ gboolean GtkNativeWindow::onFocus(GtkWidget*, GdkEventFocus* e, gpointer p) {
 }
 
 gboolean GtkNativeWindow::onDelete(GtkWidget*, GdkEvent*, gpointer p) {
-    self(p)->window_ref_.handleCloseRequest();
+    if (self(p)->enabled_)  // a window under a modal dialog ignores the request
+        self(p)->window_ref_.handleCloseRequest();
     return TRUE;  // the window's code decides; the kit destroys the GTK window
 }
 
