@@ -77,12 +77,10 @@ void CDownloader::waitUntilStopped() {
         controlThread_.join();
 }
 
-void CDownloader::waitForUpdate(std::chrono::milliseconds timeout) {
+void CDownloader::waitForStateChange(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> guard(infoLock_);
-    platform::Tick seen = info_.tick;
     int state = state_;
-    infoChanged_.wait_for(guard, timeout,
-                          [&] { return info_.tick != seen || state_.load() != state; });
+    infoChanged_.wait_for(guard, timeout, [&] { return state_.load() != state; });
 }
 
 int CDownloader::updateDownloadInfo() {

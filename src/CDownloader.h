@@ -75,8 +75,9 @@ class CDownloader {
 
     // Joins the control thread (after stop() or its own decision to stop).
     void waitUntilStopped();
-    // Waits until a new snapshot is published or the state changes, at most `timeout`.
-    void waitForUpdate(std::chrono::milliseconds timeout);
+    // Waits until the state changes (start, stop, or the control thread's
+    // own decision to stop), at most `timeout`.
+    void waitForStateChange(std::chrono::milliseconds timeout);
 
     // For tests and the owner's diagnostics; use only after waitUntilStopped()
     // or before start().

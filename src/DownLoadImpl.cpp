@@ -20,6 +20,7 @@
 
 namespace {
 
+// The driver's pace: one look at the downloader every 10 ms (or at once when it stops).
 constexpr auto kPassWait = std::chrono::milliseconds(10);
 constexpr size_t kDigestChunk = 1 << 20;
 
@@ -138,7 +139,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
             sink->OnDownloadProgress(info.bytes, downloader.contentLength());
             reportedBytes = info.bytes;
         }
-        downloader.waitForUpdate(kPassWait);
+        downloader.waitForStateChange(kPassWait);
     }
 }
 
