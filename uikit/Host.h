@@ -1,7 +1,8 @@
 // The host runs windows on a real display (GtkHost) or without one
 // (HeadlessHost): it owns the UI thread's loop, timers, posted tasks, modal
 // loops, the screen and the system dialogs. The thread that creates the host
-// is the UI thread. One host per process at a time.
+// is the UI thread. One host per process at a time; its windows must be
+// destroyed before it.
 #pragma once
 
 #include <cstdint>

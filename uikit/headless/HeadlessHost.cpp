@@ -275,7 +275,8 @@ void HeadlessHost::pressKey(Window& window, Key key, uint32_t modifiers, char32_
 }
 
 void HeadlessHost::requestClose(Window& window) {
-    window.handleCloseRequest();
+    if (window.native() != nullptr && window.native()->isEnabled())
+        window.handleCloseRequest();
 }
 
 Image HeadlessHost::render(Window& window) {

@@ -75,6 +75,8 @@ class HeadlessHost : public Host {
     bool type(Window& window, const std::string& controlName, const std::string& text);
     void typeText(Window& window, const std::string& text);
     void pressKey(Window& window, Key key, uint32_t modifiers = 0, char32_t character = 0);
+    // The window manager's close request (Alt+F4); ignored while the window
+    // is disabled under a modal dialog.
     void requestClose(Window& window);
 
     // Paints the whole window into a new ARGB image at the host's scale.
