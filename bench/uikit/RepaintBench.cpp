@@ -21,7 +21,12 @@ int main(int argc, char** argv) {
     auto source = uikit::makeFolderSkinSource(skin);
     uikit::HeadlessHost host;
     uikit::Window window(host);
-    if (window.create(*source, "InstallMainWnd.xml", "bench") != 1) {
+    const auto buildStart = std::chrono::steady_clock::now();
+    const int built = window.create(*source, "InstallMainWnd.xml", "bench");
+    const double buildMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart)
+            .count();
+    if (built != 1) {
         std::fprintf(stderr, "cannot build %s/InstallMainWnd.xml\n", skin.c_str());
         return 2;
     }
@@ -29,7 +34,13 @@ int main(int argc, char** argv) {
     if (auto* panel = window.find<uikit::TabLayout>("set_layout"))
         panel->selectItem(1);
     window.show(false);
-    host.render(window);  // warm the image cache and the font caches
+    const auto firstStart = std::chrono::steady_clock::now();
+    host.render(window);  // the first frame also loads the images and the fonts
+    const double firstMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstStart)
+            .count();
+    std::printf("markup to controls %.1f ms, first frame (images and fonts loaded) %.1f ms\n",
+                buildMs, firstMs);
 
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
