@@ -125,6 +125,56 @@ TEST(GtkSmokeTest, WindowAppearsAndAClickArrives) {
     EXPECT_EQ(0x30BF78u, buttonPixel) << "the button was painted";
 }
 
+// A dialog that closes itself with 5 on its third timer tick.
+class TickingDialog : public Window {
+  public:
+    using Window::Window;
+    int ticks = 0;
+
+  protected:
+    void initWindow() override { setTimer(1000, 30); }
+    void onTimer(int) override {
+        if (++ticks == 3)
+            close(5);
+    }
+};
+
+TEST(GtkSmokeTest, ModalLoopTimersAndPostedTasksRunOnTheGlibLoop) {
+    std::unique_ptr<Host> host = makeGtkHost();
+    ASSERT_NE(nullptr, host) << "no X display";
+    auto source = makeFolderSkinSource(".");
+    Window owner(*host);
+    ASSERT_EQ(
+        1, owner.createFromText(*source, R"(<Window size="200,100"><Control/></Window>)", "Owner"));
+    owner.show(false);
+    // Tasks posted by a worker run in order, even while a modal loop runs.
+    std::vector<int> order;
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i)
+            host->post([&order, i] { order.push_back(i); });
+    });
+    int modalCode = -1;
+    bool ownerDisabled = false;
+    host->post([&] {
+        TickingDialog dialog(*host);
+        ASSERT_EQ(1, dialog.createFromText(*source, R"(<Window size="100,50"><Control/></Window>)",
+                                           "Dialog", &owner));
+        dialog.centerWindow();
+        host->post([&] { ownerDisabled = !owner.native()->isEnabled(); });
+        modalCode = dialog.runModal();
+        worker.join();
+        host->post([&] { host->quit(9); });
+    });
+    afterMs(30000, [&] { host->quit(1); });
+    EXPECT_EQ(9, host->run());
+    EXPECT_EQ(5, modalCode);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(owner.native()->isEnabled());
+    ASSERT_EQ(200u, order.size());
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(i, order[static_cast<size_t>(i)]);
+}
+
 }  // namespace
 }  // namespace uikit
 
