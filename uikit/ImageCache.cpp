@@ -32,21 +32,25 @@ cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) 
 }
 
 // One piece of the nine-slice: source rectangle → destination rectangle.
+// The piece is cut out as a surface of its own, so that filtering at its
+// edges repeats its own pixels instead of blending in its neighbours.
 void drawPiece(cairo_t* cr, cairo_surface_t* image, double sx, double sy, double sw, double sh,
                double dx, double dy, double dw, double dh, double alpha) {
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
         return;
+    cairo_surface_t* piece = cairo_surface_create_for_rectangle(image, sx, sy, sw, sh);
     cairo_save(cr);
     cairo_rectangle(cr, dx, dy, dw, dh);
     cairo_clip(cr);
     cairo_translate(cr, dx, dy);
     cairo_scale(cr, dw / sw, dh / sh);
-    cairo_set_source_surface(cr, image, -sx, -sy);
+    cairo_set_source_surface(cr, piece, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     if (dw == sw && dh == sh)
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
+    cairo_surface_destroy(piece);
 }
 
 }  // namespace

@@ -92,6 +92,14 @@ bool Window::setWindowAttribute(const std::string& name, const std::string& valu
     return true;
 }
 
+void Window::paintControl(cairo_t* cr, Control& control) {
+    requireUiThread("Window::paintControl");
+    PaintContext ctx{cr, fonts_, *images_, control.pos()};
+    cairo_save(cr);
+    control.paint(ctx);
+    cairo_restore(cr);
+}
+
 Control* Window::findControl(const std::string& name) const {
     return root_ ? root_->findByName(name) : nullptr;
 }

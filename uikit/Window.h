@@ -108,6 +108,10 @@ class Window {
     ImageCache& images() { return *images_; }
     const SkinSource* skinSource() const { return source_; }
 
+    // Paints `control` (and its children) onto `cr` at once, for code that
+    // draws over the window in onPainted and wants a control on top again.
+    void paintControl(cairo_t* cr, Control& control);
+
     // Repaint requests (window coordinates); merged until the next frame.
     void invalidate(const Rect& area);
     void invalidateAll();

@@ -201,6 +201,33 @@ TEST_F(WindowTest, RendersColoursImagesAndCornersToPixels) {
     EXPECT_EQ(0xFFFF0000u, pixelAt(scaled.get(), 102, 60));
 }
 
+TEST_F(WindowTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
+    // A 10 x 10 image: a 2-pixel red frame around green, stretched to 40 x 40.
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_rectangle(cr, 2, 2, 6, 6);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(s, (skin / "frame.png").c_str());
+    cairo_surface_destroy(s);
+    auto w = makeWindow(R"(<Window size="60,60"><HorizontalLayout inset="10,10,10,10">
+        <Control bkimage="file='frame.png' corner='2,2,2,2'"/></HorizontalLayout></Window>)");
+    Image image = host.render(*w);
+    struct Probe {
+        int x, y;
+        uint32_t argb;
+    };
+    for (const Probe& p :
+         {Probe{10, 10, 0xFFFF0000}, Probe{11, 30, 0xFFFF0000}, Probe{48, 30, 0xFFFF0000},
+          Probe{30, 49, 0xFFFF0000}, Probe{12, 12, 0xFF00FF00}, Probe{30, 30, 0xFF00FF00},
+          Probe{47, 47, 0xFF00FF00}, Probe{5, 5, 0xFFFFFFFF}}) {
+        EXPECT_EQ(p.argb, pixelAt(image.get(), p.x, p.y)) << p.x << "," << p.y;
+    }
+}
+
 TEST_F(WindowTest, TextRendersGlyphsOfEveryShippedScript) {
     auto w =
         makeWindow(R"(<Window size="300,40"><Font id="0" name="Tahoma" size="16" default="true"/>
