@@ -6,6 +6,7 @@
 //                [--language <file.xml>] [--scale <n>] [--size <w>x<h>]
 //                [--tab <name>=<index>] [--select <name>=<index>] [--check <name>=0|1]
 //                [--set <name>=<text>] [--show <name>] [--hide <name>] [--hover <name>]
+//                [--open <combo>]
 //
 // Paths of --markup and --language are inside the skin. The language file's
 // labels set the text of the window's controls of the same names (the
@@ -56,7 +57,8 @@ int usage(const char* why) {
                  "--out <png>\n"
                  "       [--language <file.xml>] [--scale <n>] [--size <w>x<h>]\n"
                  "       [--tab <name>=<i>] [--select <name>=<i>] [--check <name>=0|1]\n"
-                 "       [--set <name>=<text>] [--show <name>] [--hide <name>] [--hover <name>]\n";
+                 "       [--set <name>=<text>] [--show <name>] [--hide <name>] [--hover <name>]\n"
+                 "       [--open <combo>]\n";
     return 1;
 }
 
@@ -101,7 +103,7 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.actions.push_back(a);
-        } else if (arg == "--show" || arg == "--hide" || arg == "--hover") {
+        } else if (arg == "--show" || arg == "--hide" || arg == "--hover" || arg == "--open") {
             o.actions.push_back(Action{arg.substr(2), v, ""});
         } else {
             error = "unknown option " + arg;
@@ -149,6 +151,14 @@ bool apply(const Action& a, uikit::Window& window, uikit::HeadlessHost& host) {
         if (option != nullptr)
             option->select(n != 0);
         return option != nullptr;
+    }
+    if (a.kind == "open") {
+        auto* combo = dynamic_cast<uikit::Combo*>(c);
+        if (combo == nullptr)
+            return false;
+        window.layoutIfNeeded();
+        combo->open();
+        return combo->isOpen();
     }
     if (a.kind == "set") {
         c->setText(a.value);
