@@ -51,7 +51,7 @@ class CConfigure {
     // kNotLoaded and the record unchanged. Usable means: Software_name and
     // Download_url present, Software_name, Software_version, Process_name and
     // the file name of Download_url each a single path component (no "/",
-    // "\\", NUL, not "." or ".."), every address http or https. The reason
+    // a backslash, NUL, not "." or ".."), every address http or https. The reason
     // for a refusal is logged. Language_id is never taken from the answer.
     int loadFromXml();
 

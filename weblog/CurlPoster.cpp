@@ -3,6 +3,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/Paths.h"
 #include "weblog/CurlGlobal.h"
+#include "weblog/HttpGet.h"
 #include "weblog/LibraryLog.h"
 
 namespace weblog {
@@ -62,6 +63,14 @@ bool CurlPoster::configure() {
 CurlPoster::~CurlPoster() {
     if (handle_)
         curl_easy_cleanup(handle_);
+}
+
+void CurlPoster::setCancelFlag(const std::atomic<bool>* cancel) {
+    if (!handle_ || !cancel)
+        return;
+    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, cancel);
+    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
 }
 
 size_t CurlPoster::appendResponse(char* data, size_t size, size_t count, void* poster) {

@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,9 @@ class CurlPoster {
     const std::string& response() const { return response_; }
     long status() const { return status_; }
     bool hasHandle() const { return handle_ != nullptr; }
+
+    // Posts stop soon after *cancel becomes true (it must outlive the poster).
+    void setCancelFlag(const std::atomic<bool>* cancel);
 
     // The cookie file every poster shares.
     static std::string cookieFilePath();

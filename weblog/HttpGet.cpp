@@ -70,7 +70,11 @@ std::unique_ptr<curl_slist, ListCleanup> requestHeaders() {
 
 }  // namespace
 
-int httpGet(const std::string& url, std::string& answer) {
+int stopWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
+int httpGet(const std::string& url, std::string& answer, const std::atomic<bool>* cancel) {
     answer.clear();
     ensureCurlGlobalInit();
     std::unique_ptr<CURL, EasyCleanup> handle(curl_easy_init());
@@ -98,6 +102,11 @@ int httpGet(const std::string& url, std::string& answer) {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    if (cancel) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, cancel);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode result = curl_easy_perform(h);
     long status = 0;

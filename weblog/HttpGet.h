@@ -6,6 +6,9 @@
 // (content encodings are not decoded).
 #pragma once
 
+#include <curl/curl.h>
+
+#include <atomic>
 #include <string>
 
 namespace weblog {
@@ -18,7 +21,11 @@ extern const char kRequestHeaderBlock[];
 // the whole body arrived; `answer` then holds it. Returns -1 when the request
 // could not be made ("Internet Open Fail!\n\r" or "can not open the URL!" on
 // standard output), the status is not 200 (nothing of the body is kept), or
-// the body broke off (what arrived stays in `answer`).
-int httpGet(const std::string& url, std::string& answer);
+// the body broke off (what arrived stays in `answer`). When `cancel` is given
+// and becomes true, the request stops soon after and counts as failed.
+int httpGet(const std::string& url, std::string& answer, const std::atomic<bool>* cancel = nullptr);
+
+// For libcurl's progress callback: stops a transfer once *cancel is true.
+int stopWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
 }  // namespace weblog

@@ -49,10 +49,12 @@ WebLog::WebLog(const Endpoints& endpoints, platform::RegistryStore& store, platf
       store_(store),
       clock_(clock),
       creationTick_(clock.tickCount()),
-      baseAddress_(endpoints.logServerUrl) {}
+      baseAddress_(endpoints.logServerUrl) {
+    poster_.setCancelFlag(&cancelled_);
+}
 
 int WebLog::OpenUrl(const std::string& url, std::string& answer) {
-    return httpGet(url, answer);
+    return httpGet(url, answer, &cancelled_);
 }
 
 int WebLog::getWithRetries(const std::string& url, std::string& answer) {

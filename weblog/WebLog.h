@@ -4,6 +4,7 @@
 // only the stored identity, the cookie file and the library log.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,11 @@ class WebLog : public IWebLog {
     // One GET (see httpGet): 0, or -1.
     int OpenUrl(const std::string& url, std::string& answer);
 
+    // Makes the request in progress, and every later one, fail at once; for
+    // an owner that must end while another thread is inside a request.
+    // Callable from any thread.
+    void Cancel() { cancelled_ = true; }
+
     const std::string& Guid() const { return guid_; }
     const std::string& UserId() const { return userId_; }
     const std::string& BaseAddress() const { return baseAddress_; }
@@ -76,6 +82,7 @@ class WebLog : public IWebLog {
     std::string baseAddress_;
     std::string toolsAnswer_;
     std::string downloadAnswer_;
+    std::atomic<bool> cancelled_{false};
     CurlPoster poster_;
 };
 

@@ -6,12 +6,13 @@
 #include "platform/Resources.h"
 #include "weblog/Endpoints.h"
 #include "weblog/FormEncode.h"
+#include "weblog/WebLog.h"
 
 struct CUserLog::Core {
     ReporterSettings settings;
     std::unique_ptr<IWebLog, WebLogReleaser> client;
 
-    std::timed_mutex queueLock;  // "UserLogMutex"
+    BoundedLock queueLock;  // "UserLogMutex"
     std::deque<UsageEvent> queue;
 
     mutable std::mutex contextLock;
@@ -26,7 +27,7 @@ struct CUserLog::Core {
     std::condition_variable endedSignal;
 
     void add(UsageEvent event) {
-        std::unique_lock<std::timed_mutex> lock(queueLock, kLockWait);
+        std::unique_lock<BoundedLock> lock(queueLock, kLockWait);
         if (!lock.owns_lock())
             return;
         queue.push_back(std::move(event));
@@ -108,14 +109,14 @@ CUserLog::~CUserLog() {
     const bool ended =
         core_->endedSignal.wait_for(lock, kStopWait, [this] { return core_->ended.load(); });
     lock.unlock();
-    if (ended) {
-        worker_.join();
-        return;
+    if (!ended) {
+        // The worker is inside a request or has more to send than time allows:
+        // stop what is queued and cut the request short.
+        core_->abandon = true;
+        if (auto* webLog = dynamic_cast<weblog::WebLog*>(core_->client.get()))
+            webLog->Cancel();
     }
-    // The worker is inside a request: it ends after it and releases the
-    // client with the last reference to the core.
-    core_->abandon = true;
-    worker_.detach();
+    worker_.join();
 }
 
 void CUserLog::runWorker(std::shared_ptr<Core> core) {
@@ -125,7 +126,7 @@ void CUserLog::runWorker(std::shared_ptr<Core> core) {
     core->add({"DownloaderInfo00", "launchDownloader001", ""});
 
     while (!core->abandon) {
-        std::unique_lock<std::timed_mutex> lock(core->queueLock, kLockWait);
+        std::unique_lock<BoundedLock> lock(core->queueLock, kLockWait);
         if (!lock.owns_lock())
             continue;
         if (core->queue.empty()) {
@@ -166,7 +167,7 @@ void CUserLog::AddEvent(const std::string& category, const std::string& action,
 }
 
 bool CUserLog::TakeOldest(UsageEvent& event) {
-    std::unique_lock<std::timed_mutex> lock(core_->queueLock, kLockWait);
+    std::unique_lock<BoundedLock> lock(core_->queueLock, kLockWait);
     if (!lock.owns_lock() || core_->queue.empty())
         return false;
     event = std::move(core_->queue.front());
@@ -175,7 +176,7 @@ bool CUserLog::TakeOldest(UsageEvent& event) {
 }
 
 std::vector<UsageEvent> CUserLog::QueuedEvents() {
-    std::lock_guard<std::timed_mutex> lock(core_->queueLock);
+    std::lock_guard<BoundedLock> lock(core_->queueLock);
     return std::vector<UsageEvent>(core_->queue.begin(), core_->queue.end());
 }
 
@@ -203,6 +204,6 @@ bool CUserLog::WorkerEnded() const {
     return core_->ended;
 }
 
-std::timed_mutex& CUserLog::QueueLock() {
+BoundedLock& CUserLog::QueueLock() {
     return core_->queueLock;
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "src/support/BoundedLock.h"
 #include "src/support/UsageEvent.h"
 #include "weblog/IWebLog.h"
 
@@ -46,9 +47,10 @@ class CUserLog {
     CUserLog();
     // A reporter that owns `client` and starts its worker now.
     CUserLog(std::unique_ptr<IWebLog, WebLogReleaser> client, ReporterSettings settings);
-    // Sets the stop flag, lets the worker deliver what is queued for at most
-    // kStopWait, then releases the client. A worker still busy on the network
-    // keeps the client until it has finished with it.
+    // Sets the stop flag and lets the worker deliver what is queued for at
+    // most kStopWait; then drops the rest, cuts a request in progress short
+    // (clients made by CreateExportObj can be cancelled), waits for the worker
+    // and releases the client.
     ~CUserLog();
     CUserLog(const CUserLog&) = delete;
     CUserLog& operator=(const CUserLog&) = delete;
@@ -82,14 +84,13 @@ class CUserLog {
     bool WorkerEnded() const;
 
     // The queue's lock ("UserLogMutex"), exposed so tests can hold it.
-    std::timed_mutex& QueueLock();
+    BoundedLock& QueueLock();
 
   private:
     struct Core;
     static void runWorker(std::shared_ptr<Core> core);
 
-    // Shared with the worker, which may outlive the reporter by the length of
-    // one request when the process ends during it.
+    // Shared with the worker thread.
     std::shared_ptr<Core> core_;
     std::thread worker_;
 };

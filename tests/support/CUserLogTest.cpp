@@ -63,7 +63,7 @@ TEST(CUserLogTest, EventsFromSeveralThreadsKeepEachThreadsOrder) {
 TEST(CUserLogTest, AnEventIsDroppedWhenTheQueueStaysLockedPastTheBound) {
     CUserLog reporter;
     reporter.AddEvent("DownloaderInfo00", "Country", "Germany");
-    std::unique_lock<std::timed_mutex> held(reporter.QueueLock());
+    std::unique_lock<BoundedLock> held(reporter.QueueLock());
     std::thread sender(
         [&reporter] { reporter.AddEvent("DownloaderInfo00", "ClickInstall001", ""); });
     sender.join();  // returns after the bounded wait, without the event

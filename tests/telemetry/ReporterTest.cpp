@@ -149,6 +149,18 @@ TEST_F(ReporterTest, TheEndDeliversWhatIsQueuedAndReturnsSoon) {
     EXPECT_EQ(recordValue(hits[1], "ea"), "Start001");
 }
 
+TEST_F(ReporterTest, TheEndCutsARequestInProgressShort) {
+    weblog::Endpoints endpoints = server.endpoints();
+    endpoints.softwareLogUrl = server.url("/fault/slow-20000/downloads/service/softwarelog.txt");
+    auto log = reporter(endpoints);
+    testing_support::waitForRecords(server.requestsFile(),
+                                    [](const auto& requests) { return !requests.empty(); });
+    const auto start = std::chrono::steady_clock::now();
+    log.reset();  // the worker waits for the software log: identification is cut short
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(server.hits().empty());
+}
+
 TEST_F(ReporterTest, ASlowCollectorNeverDelaysTheSenders) {
     auto log = reporter(server.endpoints("/fault/slow-300"));
     auto longest = std::chrono::steady_clock::duration::zero();
