@@ -135,6 +135,8 @@ class Control {
     virtual void paintBorder(PaintContext& ctx);
     // The colour the text is drawn in for the current state.
     virtual Color currentTextColor() const;
+    // Corner radii of the background and border ("borderround").
+    Size borderRound() const { return borderRound_; }
     // The rectangle the text is drawn into.
     Rect textRect() const { return pos_.deflate(textPadding_); }
     void drawImage(PaintContext& ctx, const ImageSpec& spec);

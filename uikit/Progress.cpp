@@ -45,6 +45,9 @@ void Progress::paintStateImage(PaintContext& ctx) {
     const int filled = static_cast<int>(int64_t(r.width()) * (value_ - min_) / (max_ - min_));
     cairo_t* cr = ctx.cr;
     cairo_save(cr);
+    roundedRectPath(cr, r.left, r.top, r.width(), r.height(), borderRound().width,
+                    borderRound().height);
+    cairo_clip(cr);
     cairo_rectangle(cr, r.left, r.top, filled, r.height());
     cairo_clip(cr);
     if (!foreImage_.empty()) {
