@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -21,8 +22,7 @@ constexpr const char* kUserAgent =
     "Chrome/62.0.3202.75 Safari/537.36";
 constexpr long kRangeTimeoutSeconds = 10;
 constexpr long kRangeConnectTimeoutSeconds = 3;
-constexpr long kRequestTimeoutSeconds = 60;
-constexpr long kRequestConnectTimeoutSeconds = 10;
+std::atomic<long> requestTimeoutSeconds{CLibcurlTool::kRequestTimeoutSeconds};
 constexpr long kReceiveBufferBytes = 256 * 1024;
 constexpr size_t kWriteChunkBytes = 512 * 1024;
 // Received bytes wait at most this long before they are written and counted.
@@ -272,7 +272,7 @@ CURLcode CLibcurlTool::requestText(const std::string& url, int64_t start, int64_
     if (rc == CURLE_OK)
         rc = curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &collector);
     if (rc == CURLE_OK)
-        rc = curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
+        rc = curl_easy_setopt(curl_, CURLOPT_TIMEOUT, requestTimeoutSeconds.load());
     if (rc == CURLE_OK)
         rc = curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, kRequestConnectTimeoutSeconds);
     if (rc != CURLE_OK) {
@@ -333,4 +333,8 @@ std::string CLibcurlTool::errorMessage(int code) {
 int CLibcurlTool::figureError(int code) {
     LOG(INFO) << errorMessage(code);
     return 1;
+}
+
+void CLibcurlTool::setRequestTimeoutForTests(long seconds) {
+    requestTimeoutSeconds = seconds;
 }

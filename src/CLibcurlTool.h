@@ -49,6 +49,12 @@ class CLibcurlTool {
     // The body of `url`'s response, at most end - start bytes.
     CURLcode requestBody(const std::string& url, int64_t start, int64_t end, std::string& buffer);
 
+    // Time-outs of requestText: connecting, and the whole request.
+    static constexpr long kRequestConnectTimeoutSeconds = 10;
+    static constexpr long kRequestTimeoutSeconds = 60;
+    // Tests shorten the whole-request time-out; production never calls this.
+    static void setRequestTimeoutForTests(long seconds);
+
     // Logs the message of a libcurl result code; always returns 1.
     static int figureError(int code);
     // The message figureError logs for `code`.

@@ -1,7 +1,13 @@
 // Tasks, the length probe and the task-info file, against maker-server.
 #include "src/CDownloadTaskManager.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "platform/UniqueFd.h"
+#include "src/CLibcurlTool.h"
 
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -243,4 +249,37 @@ TEST_F(TaskManagerTest, PositionsOutsideTheRangeRestartTheTask) {
     ASSERT_EQ(loaded.loadDownloadTask(false), ecSuccess);
     EXPECT_EQ(loaded.tasks()[0]->DownloadedPos, 0);
     EXPECT_EQ(loaded.tasks()[1]->DownloadedPos, 1048576);
+}
+
+TEST_F(TaskManagerTest, RedirectsResolveRelativeTargetsAndStayOnHttp) {
+    CDownloadTaskManager relative(url("?location=%2Ff.bin%3Flength%3D77"), work / "out.bin",
+                                  infoPath());
+    EXPECT_EQ(relative.getContentLength(), 77);
+    EXPECT_EQ(relative.remoteUrl, url("?length=77"));
+
+    const std::string elsewhere = url("?location=file%3A%2F%2F%2Fetc%2Fhostname");
+    CDownloadTaskManager file(elsewhere, work / "out.bin", infoPath());
+    EXPECT_EQ(file.getContentLength(), 0);
+    EXPECT_EQ(file.remoteUrl, elsewhere);
+}
+
+// A server that accepts the connection and never answers: the length probe
+// gives up after its whole-request time-out (60 s, shortened here).
+TEST_F(TaskManagerTest, SilentServerCannotHangTheProbe) {
+    platform::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.get(), 4), 0);
+    ASSERT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    std::string silent = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/f.bin";
+
+    CLibcurlTool::setRequestTimeoutForTests(1);
+    CDownloadTaskManager tasks(silent, work / "out.bin", infoPath());
+    errorcode result = tasks.generateDownloadTask(false);
+    CLibcurlTool::setRequestTimeoutForTests(CLibcurlTool::kRequestTimeoutSeconds);
+    EXPECT_EQ(result, ecNoContentLength);
+    EXPECT_EQ(log.count(" Curl Time out"), 1u);
 }

@@ -99,6 +99,7 @@ TEST_F(TransferTest, BytesOnlyLandAtTheirOwnPosition) {
     const Case cases[] = {
         {"", 0, kMiB, true},
         {"", 500000, kMiB - 500000, true},  // resumes where it stopped
+        {"", kMiB - 1, 1, true},            // one byte short: that byte is fetched
         {"?norange=1", 0, kMiB, false},     // 200 + whole file: skipped to the task
         {"?rangeshift=5", 0, 0, false},     // Content-Range starts too late: nothing
         {"?status=404", 0, 0, false},       // error page: nothing

@@ -25,6 +25,8 @@ FaultPlan readFaultPlan(const httplib::Request& req, const FaultPlan& defaults) 
     plan.redirects = static_cast<int>(numberParam(req, "redirect", plan.redirects));
     plan.redirectLoop = numberParam(req, "loop", plan.redirectLoop ? 1 : 0) != 0;
     plan.faultRequests = numberParam(req, "faults", plan.faultRequests);
+    if (req.has_param("location"))
+        plan.location = req.get_param_value("location");
     return plan;
 }
 
@@ -33,5 +35,6 @@ FaultPlan withoutDataFaults(const FaultPlan& plan) {
     clean.rate = plan.rate;
     clean.redirects = plan.redirects;
     clean.redirectLoop = plan.redirectLoop;
+    clean.location = plan.location;
     return clean;
 }

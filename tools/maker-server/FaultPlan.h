@@ -19,6 +19,7 @@ struct FaultPlan {
     int status = 0;                // status=404|500|...: answer with that status and a short body
     int redirects = 0;           // redirect=N: redirect N times (absolute Location) before serving
     bool redirectLoop = false;   // loop=1: redirect to the same address forever
+    std::string location;        // location=URL: redirect (302) to exactly that address
     int64_t faultRequests = -1;  // faults=K: the faults above apply to the first K requests only
 };
 

@@ -140,6 +140,10 @@ void StaticFileService::serveFile(const httplib::Request& req, httplib::Response
     // object is the server's own non-const one; only the handler sees it const.
     const_cast<httplib::Request&>(req).ranges.clear();
     FaultPlan plan = planFor(req);
+    if (!plan.location.empty()) {
+        res.set_redirect(plan.location, 302);
+        return;
+    }
     if (plan.redirectLoop || plan.redirects > 0) {
         std::string target =
             plan.redirectLoop ? req.target : nextRedirectTarget(req.target, plan.redirects);
