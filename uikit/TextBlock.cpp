@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include "uikit/FontTable.h"
+#include "uikit/TextLanguage.h"
 
 namespace uikit {
 namespace {
@@ -118,6 +119,10 @@ PangoLayout* TextBlock::layout(const FontTable& fonts, int width) {
     pango_layout_set_font_description(layout_, fonts.description(format_.font));
     pango_layout_set_text(layout_, parsed_.text.c_str(), static_cast<int>(parsed_.text.size()));
     PangoAttrList* attrs = makeAttributes(parsed_, fonts, fonts.spec(format_.font));
+    const std::string language = guessTextLanguage(parsed_.text);
+    if (!language.empty())
+        pango_attr_list_insert_before(
+            attrs, pango_attr_language_new(pango_language_from_string(language.c_str())));
     pango_layout_set_attributes(layout_, attrs);
     pango_attr_list_unref(attrs);
     if (width >= 0) {

@@ -1,5 +1,6 @@
 // Inline text markup: runs, links, literal braces; a link hit by a click.
 #include "uikit/InlineText.h"
+#include "uikit/TextLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,20 @@ TEST(InlineTextTest, RecordsLinksWithTargets) {
     EXPECT_EQ(0, linkAt(t, 7));
     EXPECT_EQ(-1, linkAt(t, 2));
     EXPECT_EQ(1, linkAt(t, 14));
+}
+
+TEST(TextLanguageTest, GuessesTheLanguageOfCjkTexts) {
+    struct Case {
+        const char* text;
+        const char* language;
+    };
+    for (const Case& c :
+         {Case{"English", ""}, Case{"Русский", ""},
+          Case{"日本語", "zh-tw"},  // kanji only: told by its traditional form
+          Case{"インストール", "ja"}, Case{"今すぐインストール", "ja"}, Case{"简体中文", "zh-cn"},
+          Case{"繁體中文", "zh-tw"}, Case{"한국어", "ko"}, Case{"\xff\xfe", ""}}) {
+        EXPECT_EQ(c.language, guessTextLanguage(c.text)) << c.text;
+    }
 }
 
 class LinkClickTest : public uikit_testing::KitFixture {};
