@@ -59,12 +59,21 @@ std::vector<std::string> logMessages(const std::string& path) {
     return messages;
 }
 
+// Points the installer's maker services at a closed port, so that these runs
+// always fall back to the embedded configuration, even when a maker-server
+// happens to listen on the default port.
+struct NoMakerServices {
+    testing_support::ScopedEnv softwareLog{"COPPERLEAF_SOFTWARE_LOG_URL", "http://127.0.0.1:1/softwarelog.txt"};
+    testing_support::ScopedEnv logServer{"COPPERLEAF_LOG_SERVER_URL", "http://127.0.0.1:1"};
+};
+
 const char kProductFolder[] = "Copperleaf Phone Salvage";
 const char kRunLog[] = "CopperleafPhoneSalvage_setup8.3.0.0.exe.log";
 
 TEST(StartupTest, OneStartLeavesTheRunLogWithTheWholeConfiguration) {
     testing_support::TempFolder temp;
     testing_support::ScopedEnv tmpdir("TMPDIR", temp.path());
+    NoMakerServices offline;
     const InstallerRun run = runInstaller({}, temp.path());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "") << "without \"debug\" nothing reaches standard output";
@@ -105,6 +114,7 @@ TEST(StartupTest, OnlyTheExactWordDebugShowsTheLog) {
     for (const auto& c : cases) {
         testing_support::TempFolder temp;
         testing_support::ScopedEnv tmpdir("TMPDIR", temp.path());
+        NoMakerServices offline;
         const InstallerRun run = runInstaller(c.arguments, temp.path());
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.output.find(" Configure Load From File! ") != std::string::npos, c.shown)
@@ -119,6 +129,7 @@ TEST(StartupTest, AnUnsafeWorkingFolderLeavesTheLoggerUnconfigured) {
     const std::string elsewhere = temp / "elsewhere";
     mkdir(elsewhere.c_str(), 0700);
     ASSERT_EQ(symlink(elsewhere.c_str(), (temp / kProductFolder).c_str()), 0);
+    NoMakerServices offline;
 
     const InstallerRun run = runInstaller({"debug"}, temp.path());
     EXPECT_EQ(run.exitCode, 0);
