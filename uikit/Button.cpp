@@ -70,7 +70,7 @@ void Button::clicked() {
     notify("click");
 }
 
-const ImageSpec& Button::stateImage() const {
+const ImageDesc& Button::stateImage() const {
     if (!isEffectivelyEnabled() && !disabledImage_.empty())
         return disabledImage_;
     if (isPushed() && isHot() && !pushedImage_.empty())

@@ -30,13 +30,13 @@ class Button : public Control {
     void paintStateImage(PaintContext& ctx) override;
     Color currentTextColor() const override;
     // The image for the current state, with fallbacks.
-    virtual const ImageSpec& stateImage() const;
+    virtual const ImageDesc& stateImage() const;
 
-    ImageSpec normalImage_;
-    ImageSpec hotImage_;
-    ImageSpec pushedImage_;
-    ImageSpec focusedImage_;
-    ImageSpec disabledImage_;
+    ImageDesc normalImage_;
+    ImageDesc hotImage_;
+    ImageDesc pushedImage_;
+    ImageDesc focusedImage_;
+    ImageDesc disabledImage_;
     Color hotTextColor_;
     Color pushedTextColor_;
 };

@@ -132,8 +132,8 @@ void Control::updateTextFormat(const TextFormat& format) {
     invalidate();
 }
 
-bool Control::setImageAttribute(const std::string& value, ImageSpec& spec) {
-    if (!parseImageSpec(value, spec))
+bool Control::setImageAttribute(const std::string& value, ImageDesc& desc) {
+    if (!parseImageDesc(value, desc))
         LOG(INFO) << " uikit: malformed image value \"" << value << "\" on " << className_ << " "
                   << name_;
     return true;
@@ -281,9 +281,9 @@ Color Control::currentTextColor() const {
     return isEffectivelyEnabled() ? textColor_ : disabledTextColor_;
 }
 
-void Control::drawImage(PaintContext& ctx, const ImageSpec& spec) {
-    if (!spec.empty())
-        ctx.images.draw(ctx.cr, spec, pos_);
+void Control::drawImage(PaintContext& ctx, const ImageDesc& desc) {
+    if (!desc.empty())
+        ctx.images.draw(ctx.cr, desc, pos_);
 }
 
 void Control::onMouseEnter() {}

@@ -9,7 +9,7 @@
 
 #include "uikit/Color.h"
 #include "uikit/Geometry.h"
-#include "uikit/ImageSpec.h"
+#include "uikit/ImageDesc.h"
 #include "uikit/Input.h"
 #include "uikit/PaintContext.h"
 #include "uikit/TextBlock.h"
@@ -61,7 +61,7 @@ class Control {
     const Edges& padding() const { return padding_; }
     void setPadding(const Edges& padding);
 
-    // Background image as markup writes it (a path or an image spec).
+    // Background image as markup writes it (a path or an image desc).
     const std::string& bkImage() const { return bkImageText_; }
     void setBkImage(const std::string& image);
     Color bkColor() const { return bkColor_; }
@@ -139,9 +139,9 @@ class Control {
     Size borderRound() const { return borderRound_; }
     // The rectangle the text is drawn into.
     Rect textRect() const { return pos_.deflate(textPadding_); }
-    void drawImage(PaintContext& ctx, const ImageSpec& spec);
-    // Parses an image attribute into `spec`; returns true (logs malformed values).
-    bool setImageAttribute(const std::string& value, ImageSpec& spec);
+    void drawImage(PaintContext& ctx, const ImageDesc& desc);
+    // Parses an image attribute into `desc`; returns true (logs malformed values).
+    bool setImageAttribute(const std::string& value, ImageDesc& desc);
     void updateTextFormat(const TextFormat& format);
 
     TextBlock textBlock_;
@@ -172,7 +172,7 @@ class Control {
     int borderSize_ = 0;
     Size borderRound_;
     std::string bkImageText_;
-    ImageSpec bkImage_;
+    ImageDesc bkImage_;
     Color textColor_{0xFF000000};
     Container* parent_ = nullptr;
     Window* window_ = nullptr;

@@ -26,30 +26,30 @@ namespace uikit {
 const char* const kFallbackFamilies =
     "Noto Sans,DejaVu Sans,Noto Sans CJK JP,Noto Sans CJK SC,Noto Sans CJK TC,Sans";
 
-FontDescription makeFontDescription(const FontSpec& spec) {
+FontDescription makeFontDescription(const FontStyle& desc) {
     FontDescription d(pango_font_description_new(), &pango_font_description_free);
-    const std::string families = spec.family.empty() ? std::string(kFallbackFamilies)
-                                                     : spec.family + "," + kFallbackFamilies;
+    const std::string families = desc.family.empty() ? std::string(kFallbackFamilies)
+                                                     : desc.family + "," + kFallbackFamilies;
     pango_font_description_set_family(d.get(), families.c_str());
-    pango_font_description_set_absolute_size(d.get(), spec.sizePx * PANGO_SCALE);
-    pango_font_description_set_weight(d.get(), spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(d.get(), desc.sizePx * PANGO_SCALE);
+    pango_font_description_set_weight(d.get(), desc.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(d.get(),
-                                     spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+                                     desc.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return d;
 }
 
-FontTable::FontTable() : builtin_{FontSpec{}, makeFontDescription(FontSpec{})} {}
+FontTable::FontTable() : builtin_{FontStyle{}, makeFontDescription(FontStyle{})} {}
 
-void FontTable::add(int id, const FontSpec& spec) {
+void FontTable::add(int id, const FontStyle& desc) {
     fonts_.erase(id);
-    fonts_.emplace(id, Entry{spec, makeFontDescription(spec)});
+    fonts_.emplace(id, Entry{desc, makeFontDescription(desc)});
 }
 
-const FontSpec& FontTable::spec(int id) const {
+const FontStyle& FontTable::style(int id) const {
     auto it = fonts_.find(id);
     if (it == fonts_.end())
         it = fonts_.find(defaultId_);
-    return it == fonts_.end() ? builtin_.spec : it->second.spec;
+    return it == fonts_.end() ? builtin_.desc : it->second.desc;
 }
 
 const PangoFontDescription* FontTable::description(int id) const {

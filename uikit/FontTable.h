@@ -11,7 +11,7 @@
 
 namespace uikit {
 
-struct FontSpec {
+struct FontStyle {
     std::string family = "Sans";
     int sizePx = 12;
     bool bold = false;
@@ -26,23 +26,23 @@ extern const char* const kFallbackFamilies;
 using FontDescription =
     std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)>;
 
-FontDescription makeFontDescription(const FontSpec& spec);
+FontDescription makeFontDescription(const FontStyle& desc);
 
 class FontTable {
   public:
     FontTable();
 
-    void add(int id, const FontSpec& spec);
+    void add(int id, const FontStyle& desc);
     void setDefault(int id) { defaultId_ = id; }
     bool contains(int id) const { return fonts_.count(id) != 0; }
     // The font of `id`; the default font for -1 or an unknown id.
-    const FontSpec& spec(int id) const;
+    const FontStyle& style(int id) const;
     // Owned by the table; valid until the table changes.
     const PangoFontDescription* description(int id) const;
 
   private:
     struct Entry {
-        FontSpec spec;
+        FontStyle desc;
         FontDescription description;
     };
     std::map<int, Entry> fonts_;

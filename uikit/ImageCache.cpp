@@ -110,26 +110,26 @@ bool ImageCache::contains(const std::string& name) const {
     return registered_.count(key) != 0 || loaded_.count(key) != 0;
 }
 
-void ImageCache::draw(cairo_t* cr, const ImageSpec& spec, const Rect& area) {
-    if (spec.empty() || spec.fade == 0)
+void ImageCache::draw(cairo_t* cr, const ImageDesc& desc, const Rect& area) {
+    if (desc.empty() || desc.fade == 0)
         return;
-    Image image = find(spec.file);
+    Image image = find(desc.file);
     if (!image)
         return;
     const int iw = cairo_image_surface_get_width(image.get());
     const int ih = cairo_image_surface_get_height(image.get());
-    Rect part = spec.source.empty() ? Rect{0, 0, iw, ih} : spec.source;
+    Rect part = desc.source.empty() ? Rect{0, 0, iw, ih} : desc.source;
     part = part.intersection(Rect{0, 0, iw, ih});
     if (part.empty())
         return;
-    Rect dest = spec.dest.empty() ? area : spec.dest.offset(area.left, area.top);
-    drawNineSlice(cr, image.get(), part, spec.corner, dest, spec.fade / 255.0);
+    Rect dest = desc.dest.empty() ? area : desc.dest.offset(area.left, area.top);
+    drawNineSlice(cr, image.get(), part, desc.corner, dest, desc.fade / 255.0);
 }
 
 void ImageCache::draw(cairo_t* cr, const std::string& name, const Rect& area) {
-    ImageSpec spec;
-    spec.file = name;
-    draw(cr, spec, area);
+    ImageDesc desc;
+    desc.file = name;
+    draw(cr, desc, area);
 }
 
 void drawNineSlice(cairo_t* cr, cairo_surface_t* image, const Rect& part, const Edges& corner,

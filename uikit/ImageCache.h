@@ -11,7 +11,7 @@
 #include <string>
 
 #include "uikit/Geometry.h"
-#include "uikit/ImageSpec.h"
+#include "uikit/ImageDesc.h"
 
 namespace uikit {
 
@@ -42,10 +42,10 @@ class ImageCache {
     void remove(const std::string& name);
     bool contains(const std::string& name) const;
 
-    // Draws `spec` into `area` (the control's rectangle): source part,
+    // Draws `desc` into `area` (the control's rectangle): source part,
     // nine-slice corners, destination and fade applied. Nothing is drawn for
-    // an empty spec or a missing image.
-    void draw(cairo_t* cr, const ImageSpec& spec, const Rect& area);
+    // an empty desc or a missing image.
+    void draw(cairo_t* cr, const ImageDesc& desc, const Rect& area);
     // Draws the whole image of `name` stretched into `area`.
     void draw(cairo_t* cr, const std::string& name, const Rect& area);
 

@@ -111,15 +111,15 @@ class Build {
     }
 
     void font(const tinyxml2::XMLElement* el) {
-        FontSpec spec;
+        FontStyle desc;
         int id = el->IntAttribute("id", 0);
         if (const char* n = el->Attribute("name"))
-            spec.family = n;
-        spec.sizePx = el->IntAttribute("size", 12);
-        spec.bold = el->BoolAttribute("bold", false);
-        spec.italic = el->BoolAttribute("italic", false);
-        spec.underline = el->BoolAttribute("underline", false);
-        fonts_.add(id, spec);
+            desc.family = n;
+        desc.sizePx = el->IntAttribute("size", 12);
+        desc.bold = el->BoolAttribute("bold", false);
+        desc.italic = el->BoolAttribute("italic", false);
+        desc.underline = el->BoolAttribute("underline", false);
+        fonts_.add(id, desc);
         if (el->BoolAttribute("default", false))
             fonts_.setDefault(id);
     }

@@ -77,7 +77,7 @@ void Option::clicked() {
         select(!selected_);
 }
 
-const ImageSpec& Option::stateImage() const {
+const ImageDesc& Option::stateImage() const {
     if (!selected_)
         return Button::stateImage();
     if (!isEffectivelyEnabled()) {

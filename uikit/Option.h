@@ -21,16 +21,16 @@ class Option : public Button {
 
   protected:
     void clicked() override;
-    const ImageSpec& stateImage() const override;
+    const ImageDesc& stateImage() const override;
     Color currentTextColor() const override;
 
   private:
     bool selected_ = false;
     std::string group_;
-    ImageSpec selectedImage_;
-    ImageSpec selectedHotImage_;
-    ImageSpec selectedPushedImage_;
-    ImageSpec selectedDisabledImage_;
+    ImageDesc selectedImage_;
+    ImageDesc selectedHotImage_;
+    ImageDesc selectedPushedImage_;
+    ImageDesc selectedDisabledImage_;
     Color selectedTextColor_;
 };
 

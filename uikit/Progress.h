@@ -25,7 +25,7 @@ class Progress : public Control {
     int min_ = 0;
     int max_ = 100;
     int value_ = 0;
-    ImageSpec foreImage_;
+    ImageDesc foreImage_;
     Color foreColor_{0xFF30BF78};
 };
 

@@ -19,7 +19,7 @@ bool ScrollBar::setAttribute(const std::string& name, const std::string& value) 
     } else if (name == "thumbhotcolor" && parseColor(value, c)) {
         thumbHotColor_ = c;
     } else if (name == "thumbimage") {
-        parseImageSpec(value, thumbImage_);
+        parseImageDesc(value, thumbImage_);
     } else {
         return false;
     }

@@ -6,7 +6,7 @@
 
 #include "uikit/Color.h"
 #include "uikit/Geometry.h"
-#include "uikit/ImageSpec.h"
+#include "uikit/ImageDesc.h"
 #include "uikit/PaintContext.h"
 
 namespace uikit {
@@ -36,7 +36,7 @@ class ScrollBar {
     Color track_color_{0x00000000};
     Color thumbColor_{0x66000000};
     Color thumbHotColor_{0x99000000};
-    ImageSpec thumbImage_;
+    ImageDesc thumbImage_;
     Rect viewport_;
     Rect track_;
     int extent_ = 0;

@@ -27,7 +27,7 @@ void addAttr(PangoAttrList* list, PangoAttribute* attr, const TextSpan& span) {
 }
 
 PangoAttrList* makeAttributes(const InlineText& text, const FontTable& fonts,
-                              const FontSpec& base) {
+                              const FontStyle& base) {
     PangoAttrList* list = pango_attr_list_new();
     if (base.underline) {
         PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
@@ -118,7 +118,7 @@ PangoLayout* TextBlock::layout(const FontTable& fonts, int width) {
     layoutFonts_ = &fonts;
     pango_layout_set_font_description(layout_, fonts.description(format_.font));
     pango_layout_set_text(layout_, parsed_.text.c_str(), static_cast<int>(parsed_.text.size()));
-    PangoAttrList* attrs = makeAttributes(parsed_, fonts, fonts.spec(format_.font));
+    PangoAttrList* attrs = makeAttributes(parsed_, fonts, fonts.style(format_.font));
     const std::string language = guessTextLanguage(parsed_.text);
     if (!language.empty())
         pango_attr_list_insert_before(

@@ -8,7 +8,7 @@
 #include "uikit/Color.h"
 #include "uikit/Combo.h"
 #include "uikit/Container.h"
-#include "uikit/ImageSpec.h"
+#include "uikit/ImageDesc.h"
 #include "uikit/Label.h"
 #include "uikit/Values.h"
 
@@ -37,11 +37,11 @@ TEST(ValueSyntaxTest, ParsesColoursRectsAndImages) {
     EXPECT_FALSE(parseRect("1,2,3", r));
     EXPECT_FALSE(parseRect("1,2,3,4,5", r));
 
-    ImageSpec plain;
-    ASSERT_TRUE(parseImageSpec("skin/logo.png", plain));
+    ImageDesc plain;
+    ASSERT_TRUE(parseImageDesc("skin/logo.png", plain));
     EXPECT_EQ("skin/logo.png", plain.file);
-    ImageSpec full;
-    ASSERT_TRUE(parseImageSpec(
+    ImageDesc full;
+    ASSERT_TRUE(parseImageDesc(
         "file='skin\\b.png' source='20,0,40,20' corner='2,3,4,5' dest='1,1,9,9' fade='128'", full));
     EXPECT_EQ("skin\\b.png", full.file);
     EXPECT_EQ((Rect{20, 0, 40, 20}), full.source);
@@ -76,8 +76,8 @@ TEST_F(MarkupBuilderTest, IncludesDefaultsAndFontsBuildOneTree) {
     EXPECT_EQ(2, w->roundCorner().width);
     EXPECT_TRUE(w->transparent());
     EXPECT_TRUE(w->fonts().contains(1));
-    EXPECT_TRUE(w->fonts().spec(1).bold);
-    EXPECT_EQ(14, w->fonts().spec(1).sizePx);
+    EXPECT_TRUE(w->fonts().style(1).bold);
+    EXPECT_EQ(14, w->fonts().style(1).sizePx);
 
     auto* b1 = w->find<Button>("b1");
     auto* b2 = w->find<Button>("b2");

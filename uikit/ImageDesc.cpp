@@ -1,4 +1,4 @@
-#include "uikit/ImageSpec.h"
+#include "uikit/ImageDesc.h"
 
 #include <algorithm>
 #include <utility>
@@ -8,8 +8,8 @@
 
 namespace uikit {
 
-bool parseImageSpec(const std::string& text, ImageSpec& out) {
-    out = ImageSpec{};
+bool parseImageDesc(const std::string& text, ImageDesc& out) {
+    out = ImageDesc{};
     if (text.find('=') == std::string::npos) {
         out.file = text;
         return true;

@@ -8,7 +8,7 @@
 
 namespace uikit {
 
-struct ImageSpec {
+struct ImageDesc {
     std::string file;  // empty = no image
     Rect source;       // empty = the whole image
     Edges corner;      // nine-slice edges that are not stretched
@@ -21,6 +21,6 @@ struct ImageSpec {
 // Parses "skin/x.png" or "file='skin/x.png' source='0,0,10,10' corner='2,2,2,2'".
 // Unknown keys are ignored; returns false when the list is malformed (then
 // `out` holds what could be read).
-bool parseImageSpec(const std::string& text, ImageSpec& out);
+bool parseImageDesc(const std::string& text, ImageDesc& out);
 
 }  // namespace uikit
