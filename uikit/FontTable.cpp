@@ -26,7 +26,7 @@ namespace uikit {
 const char* const kFallbackFamilies =
     "Noto Sans,DejaVu Sans,Noto Sans CJK JP,Noto Sans CJK SC,Noto Sans CJK TC,Sans";
 
-FontDescription makeFontDescription(const FontStyle& desc) {
+FontDescription makeFontDescription(const FontSpec& desc) {
     FontDescription d(pango_font_description_new(), &pango_font_description_free);
     const std::string families = desc.family.empty() ? std::string(kFallbackFamilies)
                                                      : desc.family + "," + kFallbackFamilies;
@@ -38,14 +38,14 @@ FontDescription makeFontDescription(const FontStyle& desc) {
     return d;
 }
 
-FontTable::FontTable() : builtin_{FontStyle{}, makeFontDescription(FontStyle{})} {}
+FontTable::FontTable() : builtin_{FontSpec{}, makeFontDescription(FontSpec{})} {}
 
-void FontTable::add(int id, const FontStyle& desc) {
+void FontTable::add(int id, const FontSpec& desc) {
     fonts_.erase(id);
     fonts_.emplace(id, Entry{desc, makeFontDescription(desc)});
 }
 
-const FontStyle& FontTable::style(int id) const {
+const FontSpec& FontTable::style(int id) const {
     auto it = fonts_.find(id);
     if (it == fonts_.end())
         it = fonts_.find(defaultId_);

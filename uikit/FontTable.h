@@ -11,7 +11,7 @@
 
 namespace uikit {
 
-struct FontStyle {
+struct FontSpec {
     std::string family = "Sans";
     int sizePx = 12;
     bool bold = false;
@@ -26,23 +26,23 @@ extern const char* const kFallbackFamilies;
 using FontDescription =
     std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)>;
 
-FontDescription makeFontDescription(const FontStyle& desc);
+FontDescription makeFontDescription(const FontSpec& desc);
 
 class FontTable {
   public:
     FontTable();
 
-    void add(int id, const FontStyle& desc);
+    void add(int id, const FontSpec& desc);
     void setDefault(int id) { defaultId_ = id; }
     bool contains(int id) const { return fonts_.count(id) != 0; }
     // The font of `id`; the default font for -1 or an unknown id.
-    const FontStyle& style(int id) const;
+    const FontSpec& style(int id) const;
     // Owned by the table; valid until the table changes.
     const PangoFontDescription* description(int id) const;
 
   private:
     struct Entry {
-        FontStyle desc;
+        FontSpec desc;
         FontDescription description;
     };
     std::map<int, Entry> fonts_;

@@ -111,7 +111,7 @@ class Build {
     }
 
     void font(const tinyxml2::XMLElement* el) {
-        FontStyle desc;
+        FontSpec desc;
         int id = el->IntAttribute("id", 0);
         if (const char* n = el->Attribute("name"))
             desc.family = n;

@@ -27,7 +27,7 @@ void addAttr(PangoAttrList* list, PangoAttribute* attr, const TextSpan& span) {
 }
 
 PangoAttrList* makeAttributes(const InlineText& text, const FontTable& fonts,
-                              const FontStyle& base) {
+                              const FontSpec& base) {
     PangoAttrList* list = pango_attr_list_new();
     if (base.underline) {
         PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
