@@ -1,10 +1,12 @@
 #include "uikit/gtk/GtkHost.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
 
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "src/support/Logging.h"
@@ -235,7 +237,12 @@ std::unique_ptr<Host> makeGtkHost() {
     // The kit paints with cairo in software; probing OpenGL at start-up only
     // costs time (about half of GTK's start on a plain X server).
     g_setenv("GDK_GL", "disable", FALSE);
-    if (!gtk_init_check(nullptr, nullptr)) {
+    // Fontconfig reads its configuration and font caches on first use; do
+    // that while GTK opens the display, so the first paint does not wait.
+    std::thread fonts([] { FcInit(); });
+    const bool opened = gtk_init_check(nullptr, nullptr);
+    fonts.join();
+    if (!opened) {
         LOG(INFO) << " uikit: no display for the GTK host";
         return nullptr;
     }
