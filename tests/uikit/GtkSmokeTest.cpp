@@ -86,7 +86,10 @@ TEST(GtkSmokeTest, WindowAppearsAndAClickArrives) {
     const Rect button = window.findControl("smokebtn")->pos();
     const int x = 100 + (button.left + button.right) / 2;
     const int y = 100 + (button.top + button.bottom) / 2;
-    const std::string shot = (std::filesystem::current_path() / "uikit_gtk_smoke.png").string();
+    // Beside the test binary, in the build folder.
+    const std::string shot =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "uikit_gtk_smoke.png")
+            .string();
     bool screenshotSaved = false;
     uint32_t buttonPixel = 0;
     std::thread clicker;
