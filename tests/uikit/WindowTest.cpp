@@ -164,6 +164,9 @@ TEST_F(WindowTest, InvokeRunsOnTheUiThreadAndEndProcessUsesTheSeam) {
     ASSERT_EQ(1u, host.messageBoxes().size());
     EXPECT_EQ("CreateProcess failed (2)", host.messageBoxes()[0].second);
 
+    std::thread([&] { host.quit(4); }).join();  // a quit before the loop runs still ends it
+    EXPECT_EQ(4, host.run());
+
     int ended = -1;
     Host::setProcessEnder([&](int code) { ended = code; });
     host.endProcess(0);

@@ -150,12 +150,11 @@ int HeadlessHost::run() {
 }
 
 void HeadlessHost::quit(int exitCode) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        quit_ = true;
+    // As a task, so a quit posted before run() starts still ends it.
+    post([this, exitCode] {
         exitCode_ = exitCode;
-    }
-    posted_.notify_all();
+        quit_ = true;
+    });
 }
 
 int HeadlessHost::runModalLoop(Window& window) {
