@@ -58,3 +58,15 @@ TEST(CheckMD5Test, EmptyAndMissingFiles) {
     EXPECT_NE(log.text().find(" [Error] : Error opening file " + missing + " ErrorCode 2"),
               std::string::npos);
 }
+
+// A 4 GiB file (sparse: no disk space) is hashed whole, in fixed chunks. Its
+// size's low 32 bits are 0: a check that sized its reads by them would hash
+// nothing and give the digest of empty input.
+TEST(CheckMD5Test, FourGibibyteFileIsHashedWhole) {
+    TempFolder work;
+    LogCapture log(work / "run.log");
+    std::string file = work / "zeros.bin";
+    writeRandomFile(file, 0);
+    std::filesystem::resize_file(file, 4294967296ull);
+    EXPECT_EQ(CDownLoadImpl().checkMD5(file, "c9a5a6878d97b48cc965c1e41859f034", "", "1"), 1);
+}
