@@ -3,6 +3,14 @@
 // Fontconfig, pango, cairo, GLib and GTK keep process-wide caches that they
 // never free (by design); a leak-checking build of anything that draws text
 // should not report them. Defined here because every window links this file.
+// Pango loads fonts on a helper thread of its own, inside fontconfig, which
+// a thread-checking build does not instrument; its reports there are not ours.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libfontconfig.so\n"
+           "race:libfontconfig.so\n"
+           "race:libpangoft2-1.0.so\n";
+}
+
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libpango-1.0.so\n"
