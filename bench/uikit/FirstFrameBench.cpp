@@ -57,7 +57,9 @@ class TimedWindow : public uikit::Window {
 int main(int argc, char** argv) {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("COPPERLEAF_UNDER_XVFB") == nullptr) {
         setenv("COPPERLEAF_UNDER_XVFB", "1", 1);
-        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
+        std::string first = std::to_string(100 + getpid() % 5000);
+        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                const_cast<char*>("-n"), first.data()};
         for (int i = 0; i < argc; ++i)
             args.push_back(argv[i]);
         args.push_back(nullptr);

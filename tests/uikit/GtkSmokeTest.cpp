@@ -187,9 +187,13 @@ int main(int argc, char** argv) {
     if (!listing && std::getenv("DISPLAY") == nullptr &&
         std::getenv("COPPERLEAF_UNDER_XVFB") == nullptr) {
         setenv("COPPERLEAF_UNDER_XVFB", "1", 1);
-        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1024x768x24")};
+        // Tests run in parallel: start the search for a free display number at
+        // a place of our own, so two servers rarely race for one number.
+        std::string first = std::to_string(100 + getpid() % 5000);
+        std::vector<char*> args{
+            const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+            const_cast<char*>("-n"),       first.data(),
+            const_cast<char*>("-s"),       const_cast<char*>("-screen 0 1024x768x24")};
         for (int i = 0; i < argc; ++i)
             args.push_back(argv[i]);
         args.push_back(nullptr);
