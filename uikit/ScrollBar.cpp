@@ -13,7 +13,7 @@ bool ScrollBar::setAttribute(const std::string& name, const std::string& value) 
     if (name == "width" && parseInt(value, i)) {
         width_ = std::max(1, i);
     } else if (name == "bkcolor" && parseColor(value, c)) {
-        track_color_ = c;
+        trackColor_ = c;
     } else if (name == "thumbcolor" && parseColor(value, c)) {
         thumbColor_ = c;
     } else if (name == "thumbhotcolor" && parseColor(value, c)) {
@@ -59,9 +59,9 @@ void ScrollBar::paint(PaintContext& ctx, bool hot) {
     if (!active())
         return;
     cairo_t* cr = ctx.cr;
-    if (!track_color_.isNone()) {
-        cairo_set_source_rgba(cr, track_color_.red(), track_color_.green(), track_color_.blue(),
-                              track_color_.alpha());
+    if (!trackColor_.isNone()) {
+        cairo_set_source_rgba(cr, trackColor_.red(), trackColor_.green(), trackColor_.blue(),
+                              trackColor_.alpha());
         cairo_rectangle(cr, track_.left, track_.top, track_.width(), track_.height());
         cairo_fill(cr);
     }

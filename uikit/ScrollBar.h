@@ -33,7 +33,7 @@ class ScrollBar {
 
   private:
     int width_ = 8;
-    Color track_color_{0x00000000};
+    Color trackColor_{0x00000000};
     Color thumbColor_{0x66000000};
     Color thumbHotColor_{0x99000000};
     ImageDesc thumbImage_;

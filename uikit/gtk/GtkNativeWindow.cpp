@@ -107,7 +107,7 @@ const char* cursorName(Cursor c) {
 }  // namespace
 
 GtkNativeWindow::GtkNativeWindow(Window& window, const std::string& title, GtkWindow* owner)
-    : window_ref_(window) {
+    : kitWindow_(window) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
     gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
@@ -188,7 +188,7 @@ void GtkNativeWindow::setBounds(const Rect& b) {
 }
 
 void GtkNativeWindow::applyShape() {
-    const Size corner = window_ref_.roundCorner();
+    const Size corner = kitWindow_.roundCorner();
     if (alpha_ || corner.width <= 0 || corner.height <= 0)
         return;
     // Without a compositor: cut the rounded corners out of the window shape.
@@ -281,7 +281,7 @@ gboolean GtkNativeWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer p) {
     GdkRectangle clip;
     if (!gdk_cairo_get_clip_rectangle(cr, &clip))
         return TRUE;
-    self(p)->window_ref_.paint(cr, Rect::fromSize(clip.x, clip.y, clip.width, clip.height));
+    self(p)->kitWindow_.paint(cr, Rect::fromSize(clip.x, clip.y, clip.width, clip.height));
     return TRUE;
 }
 
@@ -290,7 +290,7 @@ gboolean GtkNativeWindow::onButtonPress(GtkWidget*, GdkEventButton* e, gpointer 
         return TRUE;  // double and triple clicks arrive as extra presses too
     GtkNativeWindow* s = self(p);
     gtk_widget_grab_focus(s->area_);
-    const PressResult r = s->window_ref_.handleMouseDown(pointOf(e->x, e->y), buttonOf(e->button));
+    const PressResult r = s->kitWindow_.handleMouseDown(pointOf(e->x, e->y), buttonOf(e->button));
     if (r == PressResult::StartDrag) {
         gtk_window_begin_move_drag(GTK_WINDOW(s->window_), static_cast<gint>(e->button),
                                    static_cast<gint>(e->x_root), static_cast<gint>(e->y_root),
@@ -300,17 +300,17 @@ gboolean GtkNativeWindow::onButtonPress(GtkWidget*, GdkEventButton* e, gpointer 
 }
 
 gboolean GtkNativeWindow::onButtonRelease(GtkWidget*, GdkEventButton* e, gpointer p) {
-    self(p)->window_ref_.handleMouseUp(pointOf(e->x, e->y), buttonOf(e->button));
+    self(p)->kitWindow_.handleMouseUp(pointOf(e->x, e->y), buttonOf(e->button));
     return TRUE;
 }
 
 gboolean GtkNativeWindow::onMotion(GtkWidget*, GdkEventMotion* e, gpointer p) {
-    self(p)->window_ref_.handleMouseMove(pointOf(e->x, e->y));
+    self(p)->kitWindow_.handleMouseMove(pointOf(e->x, e->y));
     return TRUE;
 }
 
 gboolean GtkNativeWindow::onLeave(GtkWidget*, GdkEventCrossing*, gpointer p) {
-    self(p)->window_ref_.handleMouseLeave();
+    self(p)->kitWindow_.handleMouseLeave();
     return TRUE;
 }
 
@@ -321,7 +321,7 @@ gboolean GtkNativeWindow::onScroll(GtkWidget*, GdkEventScroll* e, gpointer p) {
     else if (e->direction == GDK_SCROLL_DOWN)
         notches = 1;
     if (notches != 0)
-        self(p)->window_ref_.handleWheel(pointOf(e->x, e->y), notches);
+        self(p)->kitWindow_.handleWheel(pointOf(e->x, e->y), notches);
     return TRUE;
 }
 
@@ -330,23 +330,23 @@ gboolean GtkNativeWindow::onKeyPress(GtkWidget*, GdkEventKey* e, gpointer p) {
     const KeyEvent key = keyOf(e);
     // Text goes through the input method only when the focus takes text, so
     // Space still clicks a focused button.
-    const bool editing = s->window_ref_.wantsTextInput();
+    const bool editing = s->kitWindow_.wantsTextInput();
     if (editing) {
         // Candidate windows of the input method open under the field.
-        const Rect& r = s->window_ref_.focusedControl()->pos();
+        const Rect& r = s->kitWindow_.focusedControl()->pos();
         GdkRectangle where{r.left, r.top, r.width(), r.height()};
         gtk_im_context_set_cursor_location(s->im_, &where);
     }
     if (editing && key.key != Key::Tab && key.key != Key::Enter && key.key != Key::Escape &&
         gtk_im_context_filter_keypress(s->im_, e))
         return TRUE;
-    s->window_ref_.handleKey(key);
+    s->kitWindow_.handleKey(key);
     return TRUE;
 }
 
 gboolean GtkNativeWindow::onKeyRelease(GtkWidget*, GdkEventKey* e, gpointer p) {
     GtkNativeWindow* s = self(p);
-    if (s->window_ref_.wantsTextInput())
+    if (s->kitWindow_.wantsTextInput())
         gtk_im_context_filter_keypress(s->im_, e);
     return TRUE;
 }
@@ -362,7 +362,7 @@ gboolean GtkNativeWindow::onFocus(GtkWidget*, GdkEventFocus* e, gpointer p) {
 
 gboolean GtkNativeWindow::onDelete(GtkWidget*, GdkEvent*, gpointer p) {
     if (self(p)->enabled_)  // a window under a modal dialog ignores the request
-        self(p)->window_ref_.handleCloseRequest();
+        self(p)->kitWindow_.handleCloseRequest();
     return TRUE;  // the window's code decides; the kit destroys the GTK window
 }
 
@@ -370,7 +370,7 @@ gboolean GtkNativeWindow::onConfigure(GtkWidget*, GdkEventConfigure* e, gpointer
     GtkNativeWindow* s = self(p);
     s->bounds_.right = s->bounds_.left + e->width;
     s->bounds_.bottom = s->bounds_.top + e->height;
-    s->window_ref_.handleResized(Size{e->width, e->height});
+    s->kitWindow_.handleResized(Size{e->width, e->height});
     return FALSE;
 }
 
@@ -381,7 +381,7 @@ gboolean GtkNativeWindow::onWindowState(GtkWidget*, GdkEventWindowState* e, gpoi
 
 gboolean GtkNativeWindow::onQueryTooltip(GtkWidget*, gint x, gint y, gboolean, GtkTooltip* tip,
                                          gpointer p) {
-    const std::string text = self(p)->window_ref_.tooltipAt(Point{x, y});
+    const std::string text = self(p)->kitWindow_.tooltipAt(Point{x, y});
     if (text.empty())
         return FALSE;
     gtk_tooltip_set_text(tip, text.c_str());
@@ -389,7 +389,7 @@ gboolean GtkNativeWindow::onQueryTooltip(GtkWidget*, gint x, gint y, gboolean, G
 }
 
 void GtkNativeWindow::onCommit(GtkIMContext*, const gchar* text, gpointer p) {
-    self(p)->window_ref_.handleTextInput(text);
+    self(p)->kitWindow_.handleTextInput(text);
 }
 
 }  // namespace uikit

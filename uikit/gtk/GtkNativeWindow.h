@@ -53,7 +53,7 @@ class GtkNativeWindow : public NativeWindow {
     static void onCommit(GtkIMContext*, const gchar* text, gpointer self);
     void applyShape();
 
-    Window& window_ref_;
+    Window& kitWindow_;
     GtkWidget* window_ = nullptr;
     GtkWidget* area_ = nullptr;
     GtkIMContext* im_ = nullptr;
