@@ -14,8 +14,7 @@ std::string runLogPath(const std::string& workingFolder, const CConfigure& confi
 int configureRunLog(const std::string& workingFolder, const CConfigure& config) {
     el::Configurations settings;
     settings.setToDefault();
-    settings.set(el::Level::Info, el::ConfigurationType::Format,
-                 "%datetime--[Thread](%thread) %msg");
+    settings.set(el::Level::Info, el::ConfigurationType::Format, kRunLogLineFormat);
     settings.set(el::Level::Info, el::ConfigurationType::Enabled, "true");
     settings.set(el::Level::Info, el::ConfigurationType::ToStandardOutput, "true");
     settings.set(el::Level::Info, el::ConfigurationType::ToFile, "true");

@@ -7,6 +7,9 @@
 
 namespace support {
 
+// The line format of every run log record.
+constexpr const char kRunLogLineFormat[] = "%datetime--[Thread](%thread) %msg";
+
 // The run log path: <workingFolder>/<installer file name>.log.
 std::string runLogPath(const std::string& workingFolder, const CConfigure& config);
 

@@ -14,6 +14,7 @@
 
 #include "platform/Clock.h"
 #include "src/support/Logging.h"
+#include "src/support/RunLogSetup.h"
 
 namespace engine_test {
 
@@ -61,8 +62,7 @@ class LogCapture {
     explicit LogCapture(std::string path) : path_(std::move(path)) {
         el::Configurations settings;
         settings.setToDefault();
-        settings.set(el::Level::Global, el::ConfigurationType::Format,
-                     "%datetime--[Thread](%thread) %msg");
+        settings.set(el::Level::Global, el::ConfigurationType::Format, support::kRunLogLineFormat);
         settings.set(el::Level::Global, el::ConfigurationType::ToStandardOutput, "false");
         settings.set(el::Level::Global, el::ConfigurationType::ToFile, "true");
         settings.set(el::Level::Global, el::ConfigurationType::Filename, path_);

@@ -12,14 +12,14 @@
 #include "src/DownLoadImpl.h"
 #include "src/support/CUserLog.h"
 #include "src/support/Logging.h"
+#include "src/support/RunLogSetup.h"
 
 namespace {
 
 void logToStandardOutput() {
     el::Configurations settings;
     settings.setToDefault();
-    settings.set(el::Level::Global, el::ConfigurationType::Format,
-                 "%datetime--[Thread](%thread) %msg");
+    settings.set(el::Level::Global, el::ConfigurationType::Format, support::kRunLogLineFormat);
     settings.set(el::Level::Global, el::ConfigurationType::ToStandardOutput, "true");
     settings.set(el::Level::Global, el::ConfigurationType::ToFile, "false");
     el::Loggers::reconfigureLogger("default", settings);
