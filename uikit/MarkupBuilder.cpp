@@ -216,36 +216,39 @@ bool parseDocument(const std::string& bytes, const std::string& what, tinyxml2::
     return true;
 }
 
+// Factories of the control table: every class but Label ignores the element name.
+template <typename T>
+std::unique_ptr<Control> make(const std::string&) {
+    return std::make_unique<T>();
+}
+
+template <typename T>
+std::unique_ptr<Control> makeNamed(const std::string& element) {
+    return std::make_unique<T>(element);
+}
+
 }  // namespace
 
 std::unique_ptr<Control> createControl(const std::string& c) {
-    if (c == "Control")
-        return std::make_unique<Control>();
-    if (c == "VerticalLayout")
-        return std::make_unique<VerticalLayout>();
-    if (c == "HorizontalLayout")
-        return std::make_unique<HorizontalLayout>();
-    if (c == "TabLayout")
-        return std::make_unique<TabLayout>();
-    if (c == "Label" || c == "Text")
-        return std::make_unique<Label>(c);
-    if (c == "RichEdit")
-        return std::make_unique<RichEdit>();
-    if (c == "Button")
-        return std::make_unique<Button>();
-    if (c == "Option")
-        return std::make_unique<Option>();
-    if (c == "CheckBox")
-        return std::make_unique<CheckBox>();
-    if (c == "Combo")
-        return std::make_unique<Combo>();
-    if (c == "Edit")
-        return std::make_unique<Edit>();
-    if (c == "Progress")
-        return std::make_unique<Progress>();
-    if (c == "ListLabelElement")
-        return std::make_unique<ListLabelElement>();
-    return nullptr;
+    using Factory = std::unique_ptr<Control> (*)(const std::string&);
+    static const std::map<std::string, Factory> factories = {
+        {"Control", make<Control>},
+        {"VerticalLayout", make<VerticalLayout>},
+        {"HorizontalLayout", make<HorizontalLayout>},
+        {"TabLayout", make<TabLayout>},
+        {"Label", makeNamed<Label>},
+        {"Text", makeNamed<Label>},
+        {"RichEdit", make<RichEdit>},
+        {"Button", make<Button>},
+        {"Option", make<Option>},
+        {"CheckBox", make<CheckBox>},
+        {"Combo", make<Combo>},
+        {"Edit", make<Edit>},
+        {"Progress", make<Progress>},
+        {"ListLabelElement", make<ListLabelElement>},
+    };
+    const auto found = factories.find(c);
+    return found == factories.end() ? nullptr : found->second(c);
 }
 
 int MarkupBuilder::buildWindow(const std::string& path, Window& window) {
