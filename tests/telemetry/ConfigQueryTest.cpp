@@ -1,24 +1,18 @@
 // The configuration query: GetDownloaderInfo against maker-server, the trace
 // file, and loadFromXml's reading and checking of the answer.
-#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "src/CConfigure.h"
+#include "tests/TextFile.h"
 #include "tests/weblog/WebLogServer.h"
 
 namespace {
 
+using testing_support::readLines;
+
 using testing_support::ScopedEnv;
 using testing_support::TempFolder;
-
-std::vector<std::string> lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> all;
-    for (std::string line; std::getline(in, line);)
-        all.push_back(line);
-    return all;
-}
 
 // Runs the start-up loading order's query part: up to three queries.
 int queryUpToThreeTimes(CConfigure& config) {
@@ -57,8 +51,9 @@ TEST_F(ConfigQueryTest, TheServersDescriptionIsLoadedAtTheFirstQuery) {
     EXPECT_EQ(config.Software_version, "9.0.1.0");
     EXPECT_EQ(config.Language_id, 1033) << "never taken from the server";
     EXPECT_EQ(config.downloadUrls, std::vector<std::string>{"http://127.0.0.1:1/dl/setup.exe"});
-    EXPECT_EQ(lines(tracePath), (std::vector<std::string>{"===before GetDownloaderInfo",
-                                                          "GetDownloaderInfo from server -- 0"}));
+    EXPECT_EQ(readLines(tracePath),
+              (std::vector<std::string>{"===before GetDownloaderInfo",
+                                        "GetDownloaderInfo from server -- 0"}));
 }
 
 TEST_F(ConfigQueryTest, WithoutAnAnswerThreeQueriesAreTracedAndNothingIsLoaded) {
@@ -73,7 +68,7 @@ TEST_F(ConfigQueryTest, WithoutAnAnswerThreeQueriesAreTracedAndNothingIsLoaded) 
         expected.push_back("===before GetDownloaderInfo");
         expected.push_back("GetDownloaderInfo from server -- -1");
     }
-    EXPECT_EQ(lines(tracePath), expected);
+    EXPECT_EQ(readLines(tracePath), expected);
 }
 
 TEST_F(ConfigQueryTest, ASiteIdOfZeroIsRefusedWithoutARequest) {

@@ -1,24 +1,18 @@
 // The installer's start-up takes its configuration from the server when it
 // answers, and from the embedded file after three unanswered queries.
 #include <algorithm>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "tests/TextFile.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/weblog/WebLogServer.h"
 
 namespace {
 
-const char kRunLog[] = "/Copperleaf Phone Salvage/CopperleafPhoneSalvage_setup8.3.0.0.exe.log";
+using testing_support::readLines;
 
-std::vector<std::string> lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> all;
-    for (std::string line; std::getline(in, line);)
-        all.push_back(line);
-    return all;
-}
+const char kRunLog[] = "/Copperleaf Phone Salvage/CopperleafPhoneSalvage_setup8.3.0.0.exe.log";
 
 bool anyEndsWith(const std::vector<std::string>& all, const std::string& tail) {
     return std::any_of(all.begin(), all.end(), [&tail](const std::string& line) {
@@ -46,11 +40,11 @@ TEST(StartupQueryTest, TheServersAnswerIsUsedWhenItComes) {
     ASSERT_TRUE(server.ready());
     EXPECT_EQ(runInstaller(temp, server.url("")), 0);
 
-    const std::vector<std::string> log = lines(temp.path() + kRunLog);
+    const std::vector<std::string> log = readLines(temp.path() + kRunLog);
     EXPECT_TRUE(anyEndsWith(log, " Configure Load From XML! "));
     EXPECT_TRUE(anyEndsWith(
         log, " [Remote Path]: " + server.url("/downloads/CopperleafPhoneSalvage_setup.exe")));
-    EXPECT_EQ(lines(temp / "BW_GetDownloaderInfo.log").size(), 2u);
+    EXPECT_EQ(readLines(temp / "BW_GetDownloaderInfo.log").size(), 2u);
     EXPECT_EQ(server.requests("/QueryDownloader").size(), 1u);
 }
 
@@ -60,9 +54,9 @@ TEST(StartupQueryTest, TheEmbeddedFileServesAfterThreeUnansweredQueries) {
     ASSERT_TRUE(server.ready());
     EXPECT_EQ(runInstaller(temp, server.url("/fault/404")), 0);
 
-    const std::vector<std::string> log = lines(temp.path() + kRunLog);
+    const std::vector<std::string> log = readLines(temp.path() + kRunLog);
     EXPECT_TRUE(anyEndsWith(log, " Configure Load From File! "));
-    const std::vector<std::string> trace = lines(temp / "BW_GetDownloaderInfo.log");
+    const std::vector<std::string> trace = readLines(temp / "BW_GetDownloaderInfo.log");
     ASSERT_EQ(trace.size(), 6u);
     EXPECT_EQ(trace[5], "GetDownloaderInfo from server -- -1");
     EXPECT_EQ(server.requests("/QueryDownloader").size(), 9u) << "three queries of three GETs";

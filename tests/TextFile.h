@@ -1,0 +1,19 @@
+// Reading what the program under test wrote.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The lines of a text file, without their line ends; empty when it cannot be read.
+inline std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+}  // namespace testing_support
