@@ -19,6 +19,7 @@ struct CUserLog::Core {
     int siteId = 0;
     std::string productName;
 
+    std::atomic<bool> reporting{true};  // the user's consent (AddEvent only)
     std::atomic<bool> stop{false};     // the process ends: finish what is queued
     std::atomic<bool> abandon{false};  // the end cannot wait longer: finish now
     std::mutex wakeLock;
@@ -163,7 +164,16 @@ void CUserLog::SetContext(int siteId, const std::string& productName) {
 
 void CUserLog::AddEvent(const std::string& category, const std::string& action,
                         const std::string& label) {
-    core_->add(UsageEvent{category, action, label});
+    if (core_->reporting)
+        core_->add(UsageEvent{category, action, label});
+}
+
+void CUserLog::SetReporting(bool enabled) {
+    core_->reporting = enabled;
+}
+
+bool CUserLog::Reporting() const {
+    return core_->reporting;
 }
 
 bool CUserLog::TakeOldest(UsageEvent& event) {

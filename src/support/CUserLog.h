@@ -58,8 +58,14 @@ class CUserLog {
     // The site number and product name carried by every hit built from now on.
     void SetContext(int siteId, const std::string& productName);
 
-    // Appends an event to the queue; drops it when the queue's lock cannot be
-    // had within kLockWait.
+    // Whether AddEvent queues events: the user's consent to usage reporting,
+    // on by default. Turning it off drops later events only; what is already
+    // queued is still delivered.
+    void SetReporting(bool enabled);
+    bool Reporting() const;
+
+    // Appends an event to the queue; drops it when reporting is off or the
+    // queue's lock cannot be had within kLockWait.
     void AddEvent(const std::string& category, const std::string& action, const std::string& label);
 
     // Removes the oldest event into `event`. Returns false when the queue is
