@@ -81,6 +81,20 @@ bool replaceFileAtomically(const std::string& path, const std::string& contents,
     return true;
 }
 
+bool createFolders(const std::string& path) {
+    if (path.empty())
+        return false;
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    const size_t slash = path.find_last_of('/', path.find_last_not_of('/'));
+    if (slash != std::string::npos && slash > 0)
+        createFolders(path.substr(0, slash));
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        return false;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool readWholeFile(const std::string& path, std::string& contents) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)

@@ -17,6 +17,11 @@ bool pathExists(const std::string& path);
 // True when `path` is a regular file (links are not followed).
 bool fileExists(const std::string& path);
 
+// Creates the folder `path` with any missing parents (mode 0755, less the
+// umask). True when a folder (or a link to one) is there afterwards, whether
+// or not this call made it.
+bool createFolders(const std::string& path);
+
 // Deletes the file if it exists. Returns true when no file is left there.
 bool deleteFileIfExists(const std::string& path);
 
