@@ -5,6 +5,13 @@
 # art sources) stay out; *.in templates are configured with the settings.
 include(${SETTINGS_FILE})
 
+# The product digest: the build setting, else the demo product's MD5 written
+# by its build (tools/demo-product), else none.
+if(NOT COPPERLEAF_PRODUCT_MD5 AND COPPERLEAF_DEMO_PRODUCT_MD5_FILE AND EXISTS "${COPPERLEAF_DEMO_PRODUCT_MD5_FILE}")
+    file(READ "${COPPERLEAF_DEMO_PRODUCT_MD5_FILE}" COPPERLEAF_PRODUCT_MD5)
+    string(STRIP "${COPPERLEAF_PRODUCT_MD5}" COPPERLEAF_PRODUCT_MD5)
+endif()
+
 file(REMOVE_RECURSE ${STAGE_DIR})
 file(GLOB_RECURSE files RELATIVE ${SKIN_DIR} ${SKIN_DIR}/*)
 set(members "")

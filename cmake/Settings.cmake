@@ -38,3 +38,20 @@ set(COPPERLEAF_SITE_NAME_106 "de.copperleaf-salvage.example"
     CACHE STRING "Site name (cd3) of site number 106")
 set(COPPERLEAF_SITE_NAME_102 "download.copperleaf-salvage.example"
     CACHE STRING "Site name (cd3) of site number 102")
+
+# The product the embedded configuration describes (the demo product in
+# tools/demo-product is built with the same identity).
+set(COPPERLEAF_PRODUCT_NAME "Copperleaf Phone Salvage" CACHE STRING "Software_name of the product")
+set(COPPERLEAF_PRODUCT_VERSION "8.3.0.0" CACHE STRING "Software_version of the product")
+set(COPPERLEAF_PRODUCT_PROCESS_NAME "Copperleaf Phone Salvage.exe"
+    CACHE STRING "Process_name: the installed product's program file")
+# The digest the embedded configuration expects of the downloaded installer.
+# Empty: the MD5 of the demo product installer this build makes, read from
+# COPPERLEAF_DEMO_PRODUCT_MD5_FILE when the skin is packed (the skin archive
+# depends on it, so the demo product is built first).
+set(COPPERLEAF_PRODUCT_MD5 "" CACHE STRING "Md5 of the product installer; empty: the demo product's")
+get_filename_component(_copperleaf_download_name "${COPPERLEAF_DOWNLOAD_URL}" NAME)
+set(COPPERLEAF_DEMO_PRODUCT_FILE "${CMAKE_BINARY_DIR}/tools/demo-product/${_copperleaf_download_name}"
+    CACHE INTERNAL "The packed demo product installer, named like the download")
+set(COPPERLEAF_DEMO_PRODUCT_MD5_FILE "${COPPERLEAF_DEMO_PRODUCT_FILE}.md5"
+    CACHE INTERNAL "Its MD5 in lower-case hexadecimal")
