@@ -9,21 +9,29 @@
 
 namespace platform {
 
-// A started program. Destroying the handle neither waits for nor ends it.
+// A started program. Destroying the handle neither waits for nor ends it; a
+// program still running then is reaped in the background when it ends, so it
+// never stays behind as a zombie.
 class ChildHandle {
   public:
     virtual ~ChildHandle() = default;
     // Waits up to `milliseconds` for the program to end. True when it has ended.
     virtual bool waitFor(uint32_t milliseconds) = 0;
     virtual int pid() const = 0;
+    // The exit status once waitFor() has seen the program end (128 + the
+    // signal when a signal ended it); -1 before that.
+    virtual int exitStatus() const { return -1; }
 };
 
 class ProcessLauncher {
   public:
     virtual ~ProcessLauncher() = default;
     // Starts `program` with `arguments` (argv[1]...; argv[0] is the program's
-    // path) in `workingFolder` (empty: the current folder). Returns null with
-    // `error` (an errno value) when it cannot be started.
+    // path) in `workingFolder` (empty: the current folder). A program named
+    // without a "/" is looked up in PATH. The child gets the parent's
+    // environment and default signal handling. Returns null with `error` (an
+    // errno value) when it cannot be started, also when the program cannot be
+    // executed or the working folder cannot be entered.
     virtual std::unique_ptr<ChildHandle> start(const std::string& program,
                                                const std::vector<std::string>& arguments,
                                                const std::string& workingFolder, int& error) = 0;
@@ -33,8 +41,10 @@ class ProcessLauncher {
 ProcessLauncher& processLauncher();
 
 // Splits a command line the way the product installers read theirs: blanks
-// separate arguments, double quotes group and are removed, backslashes are
-// literal; an argument that starts with "/D=" takes the rest of the line.
+// (space, tab) separate arguments, double quotes group and are removed,
+// backslashes are literal; an argument that starts with "/D=" takes the rest
+// of the line unchanged (quotes and blanks included). A quoted empty text
+// ("") is an empty argument.
 std::vector<std::string> splitInstallerCommandLine(const std::string& commandLine);
 
 }  // namespace platform
