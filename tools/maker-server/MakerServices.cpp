@@ -1,5 +1,11 @@
 #include "tools/maker-server/MakerServices.h"
 
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -133,6 +139,118 @@ std::string readFile(const std::string& path, bool& ok) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// What the description says about the served product, read once at start.
+struct ProductFacts {
+    bool known = false;
+    std::string name;  // the file's own name
+    int64_t size = 0;
+    std::string md5;
+    std::string sha256;
+};
+
+// Lower-case hexadecimal digest of a file by `type`, or empty when it cannot be read.
+std::string fileDigest(const std::string& path, const EVP_MD* type) {
+    std::ifstream in(path, std::ios::binary);
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!in || !context || EVP_DigestInit_ex(context.get(), type, nullptr) != 1)
+        return std::string();
+    std::vector<char> buffer(1 << 20);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (in.gcount() > 0 &&
+            EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(in.gcount())) != 1)
+            return std::string();
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!in.eof() || EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        return std::string();
+    std::string hex;
+    char pair[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+ProductFacts readProductFacts(const std::string& path) {
+    ProductFacts facts;
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return facts;
+    facts.name = path.substr(path.find_last_of('/') + 1);
+    facts.size = info.st_size;
+    facts.md5 = fileDigest(path, EVP_md5());
+    facts.sha256 = fileDigest(path, EVP_sha256());
+    facts.known = !facts.md5.empty() && !facts.sha256.empty();
+    return facts;
+}
+
+std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// A file descriptor closed with its last owner (the response's body provider).
+struct OpenFile {
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    ~OpenFile() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd;
+};
+
+// `text` with every regular-expression character escaped (route patterns are regexes).
+std::string regexLiteral(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// Reads "bytes=a-b" or "bytes=a-" into [first, last] (last -1 when open).
+bool parseByteRange(const std::string& header, int64_t& first, int64_t& last) {
+    const std::string prefix = "bytes=";
+    const size_t dash = header.find('-');
+    auto digits = [](const std::string& text) {
+        return !text.empty() && text.size() < 19 &&
+               text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (header.compare(0, prefix.size(), prefix) != 0 || dash == std::string::npos)
+        return false;
+    const std::string from = header.substr(prefix.size(), dash - prefix.size());
+    const std::string to = header.substr(dash + 1);
+    if (!digits(from) || (!to.empty() && !digits(to)))
+        return false;
+    first = std::stoll(from);
+    last = to.empty() ? -1 : std::stoll(to);
+    return last < 0 || last >= first;
+}
+
+// Sends [offset, offset + length) of the open file `fd` in pieces.
+bool sendFileRange(int fd, size_t offset, size_t length, httplib::DataSink& sink) {
+    char buffer[64 * 1024];
+    const ssize_t got = ::pread(fd, buffer, std::min(length, sizeof buffer),
+                                static_cast<off_t>(offset));
+    return got > 0 && sink.write(buffer, static_cast<size_t>(got));
+}
+
 }  // namespace
 
 struct MakerServicesState {
@@ -173,6 +291,12 @@ bool parseMakerServicesOption(const std::string& arg, MakerServicesOptions& opti
         options.defaultFault = value;
     } else if (name == "slow-ms") {
         options.slowMs = std::atoi(value.c_str());
+    } else if (name == "product") {
+        options.productFile = value;
+    } else if (name == "download-origin") {
+        options.downloadOrigin = value;
+    } else if (name == "mirror-origin") {
+        options.mirrorOrigin = value;
     } else {
         return false;
     }
@@ -183,7 +307,61 @@ namespace {
 
 class Services {
   public:
-    explicit Services(const MakerServicesOptions& options) : options_(options) {}
+    explicit Services(const MakerServicesOptions& options)
+        : options_(options), product_(readProductFacts(options.productFile)) {}
+
+    bool hasProduct() const { return product_.known; }
+    const std::string& productName() const { return product_.name; }
+
+    // GET/HEAD of the product installer, whole or one byte range ("bytes=a-b",
+    // "bytes=a-"); a range that starts past the end gets 416.
+    void serveProduct(const httplib::Request& req, httplib::Response& res) const {
+        // The range is answered here; the server library must not apply it again.
+        const_cast<httplib::Request&>(req).ranges.clear();
+        const int fd = ::open(options_.productFile.c_str(), O_RDONLY | O_CLOEXEC);
+        auto file = std::make_shared<OpenFile>(fd);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            res.status = 404;
+            res.set_content("not found\n", kPlainText);
+            return;
+        }
+        const int64_t size = info.st_size;
+        int64_t first = 0;
+        int64_t last = size - 1;
+        res.status = 200;
+        if (req.has_header("Range") && parseByteRange(req.get_header_value("Range"), first, last)) {
+            if (first >= size) {
+                res.status = 416;
+                res.set_header("Content-Range", "bytes */" + std::to_string(size));
+                return;
+            }
+            last = last < 0 ? size - 1 : std::min(last, size - 1);
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                std::to_string(last) + "/" + std::to_string(size));
+        }
+        res.set_header("Accept-Ranges", "bytes");
+        const int64_t length = size == 0 ? 0 : last - first + 1;
+        if (length == 0) {
+            res.set_content("", "application/octet-stream");
+            return;
+        }
+        res.set_content_provider(
+            static_cast<size_t>(length), "application/octet-stream",
+            [file, first](size_t offset, size_t count, httplib::DataSink& sink) {
+                return sendFileRange(file->fd, static_cast<size_t>(first) + offset, count, sink);
+            });
+    }
+
+    // GET /product/<language>.html: a page naming the product and the language.
+    void serveProductPage(const std::string& language, httplib::Response& res) const {
+        res.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"
+                        "Copperleaf Phone Salvage</title></head>\n<body><h1>Copperleaf Phone "
+                        "Salvage</h1>\n<p>Thank you for installing. Page language: " +
+                            xmlEscaped(language) + "</p></body></html>\n",
+                        "text/html; charset=utf-8");
+    }
 
     // Runs `service` for a request under the fault its path or the default names.
     void handle(const httplib::Request& req, httplib::Response& res, const std::string& fault,
@@ -262,8 +440,13 @@ class Services {
     }
 
     void serveDownloader(const httplib::Request& req, httplib::Response& res) {
+        const std::string origin = "http://" + req.get_header_value("Host");
+        if (options_.downloaderXmlFile.empty() && product_.known) {
+            res.set_content(productDescription(origin), kXml);
+            return;
+        }
         if (options_.downloaderXmlFile.empty()) {
-            res.set_content(builtInDescription("http://" + req.get_header_value("Host")), kXml);
+            res.set_content(builtInDescription(origin), kXml);
             return;
         }
         bool ok = false;
@@ -295,6 +478,28 @@ class Services {
                "</Downloader>\n";
     }
 
+    // The description of the served product: its addresses on this server (or
+    // the given origins), its size and digests.
+    std::string productDescription(const std::string& origin) const {
+        const std::string download =
+            (options_.downloadOrigin.empty() ? origin : options_.downloadOrigin) + "/downloads/" +
+            product_.name;
+        const std::string mirror = (options_.mirrorOrigin.empty() ? origin : options_.mirrorOrigin) +
+                                   "/mirror/downloads/" + product_.name;
+        return "<Downloader>\n"
+               "  <Downloader_id>57</Downloader_id>\n"
+               "  <Software_id>6</Software_id>\n"
+               "  <Site_id>102</Site_id>\n"
+               "  <Software_name>Copperleaf Phone Salvage</Software_name>\n"
+               "  <Software_version>8.3.0.0</Software_version>\n"
+               "  <Process_name>Copperleaf Phone Salvage.exe</Process_name>\n"
+               "  <Download_url>" +
+               xmlEscaped(download) + "</Download_url>\n  <Extra_download_url>" +
+               xmlEscaped(mirror) + "</Extra_download_url>\n  <Md5>" + product_.md5 +
+               "</Md5>\n  <Sha256>" + product_.sha256 + "</Sha256>\n  <Filesize>" +
+               std::to_string(product_.size) + "</Filesize>\n</Downloader>\n";
+    }
+
     void collect(httplib::Response& res, const Params& hit) {
         const std::string problem = hitProblem(hit);
         if (!problem.empty()) {
@@ -311,6 +516,7 @@ class Services {
     }
 
     MakerServicesOptions options_;
+    ProductFacts product_;
 };
 
 const char* const kServicePaths[] = {"/downloads/service/softwarelog.txt",
@@ -344,5 +550,22 @@ void registerMakerServices(httplib::Server& server, const MakerServicesOptions& 
             server.Get(name, plain);
             server.Get(faultPattern, faulted);
         }
+    }
+    server.Get("/product/([a-z]+)\\.html",
+               [services](const httplib::Request& req, httplib::Response& res) {
+                   services->serveProductPage(req.matches[1], res);
+               });
+    if (options.productFile.empty())
+        return;
+    if (!services->hasProduct()) {
+        std::fprintf(stderr, "maker-server: cannot read the product %s\n",
+                     options.productFile.c_str());
+        return;
+    }
+    for (const std::string prefix : {"/downloads/", "/mirror/downloads/"}) {
+        server.Get(prefix + regexLiteral(services->productName()),
+                   [services](const httplib::Request& req, httplib::Response& res) {
+                       services->serveProduct(req, res);
+                   });
     }
 }

@@ -10,6 +10,12 @@
 //   silent (200, empty body), 404, slow or slow-<ms> (delayed, then normal),
 //   html (200 with an HTML page; the collector's answer is then no GIF).
 // --service-fault <kind> applies a fault to every request without the prefix.
+//
+// With --product=FILE it also plays the product's download servers:
+//   GET/HEAD /downloads/<name> and /mirror/downloads/<name>   FILE, with byte ranges
+//   GET  /product/<language>.html                              the product page
+// where <name> is FILE's own name, and /QueryDownloader then describes FILE
+// (addresses, Filesize, Md5 and Sha256, taken when the server starts).
 #pragma once
 
 #include <httplib.h>
@@ -30,6 +36,9 @@ struct MakerServicesOptions {
     std::string requestsFile;       // --requests: every service request, one JSON object per line
     std::string defaultFault;       // --service-fault
     int slowMs = 200;               // --slow-ms: the delay of "slow"
+    std::string productFile;        // --product: the product installer to serve and describe
+    std::string downloadOrigin;     // --download-origin: "scheme://host:port" of Download_url
+    std::string mirrorOrigin;       // --mirror-origin: the same for Extra_download_url
     // Shared by the HTTP and HTTPS servers the services are registered on.
     std::shared_ptr<MakerServicesState> state = makeMakerServicesState();
 };
