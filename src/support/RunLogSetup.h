@@ -15,8 +15,10 @@ std::string runLogPath(const std::string& workingFolder, const CConfigure& confi
 
 // Resets a configuration to the library's defaults and sets, for the Info
 // level, the line format "%datetime--[Thread](%thread) %msg", logging on,
-// standard output on, file on, and the run log path; then reconfigures the
-// logger "default" with it. Returns 1.
+// standard output on, file on, and the run log path; the other levels keep
+// their defaults but write to the run log too (the crash handler's Fatal
+// "CRASH HANDLED" record with its stack). Then reconfigures the logger
+// "default" with it. Returns 1.
 int configureRunLog(const std::string& workingFolder, const CConfigure& config);
 
 }  // namespace support

@@ -1,5 +1,12 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdint>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +99,67 @@ TEST(RunLogTest, PrintContentLinesReachTheRunLogInTheConfiguredFormat) {
         " [MD5 Extra String]: ",
     };
     EXPECT_EQ(messages, expected);
+}
+
+// Ends the calling process with `signal`, as a real fault where one can be
+// made without the sanitizers reporting it first.
+[[noreturn]] void crashWith(int signal) {
+    if (signal == SIGSEGV) {
+        volatile uintptr_t unmapped = 16;
+        *reinterpret_cast<volatile int*>(unmapped) = 1;
+    } else if (signal == SIGILL) {
+        __builtin_trap();
+    }
+    std::raise(signal);
+    std::_Exit(3);  // not reached: the signal ends the process
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A crash writes the library's "CRASH HANDLED" record, with the stack, into
+// the run log before the process ends (abnormally: SIGABRT).
+TEST(RunLogTest, ACrashLeavesItsRecordAndStackInTheRunLog) {
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {
+        {SIGSEGV, "SIGSEGV"},
+        {SIGFPE, "SIGFPE"},
+        {SIGILL, "SIGILL"},
+        {SIGINT, "SIGINT"},
+    };
+    testing_support::TempFolder temp;
+    testing_support::ScopedEnv tmpdir("TMPDIR", temp.path());
+    for (const auto& c : cases) {
+        const CConfigure config = loadedConfig(std::string("Crash ") + c.name);
+        std::string folder, why;
+        ASSERT_EQ(makeWorkingFolder(config, folder, why), 1) << why;
+        std::fflush(nullptr);  // the child must not write the parent's buffered output again
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            support::configureRunLog(folder, config);
+            LOG(INFO) << " about to crash";
+            crashWith(c.signal);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " status " << status;
+        EXPECT_EQ(WTERMSIG(status), SIGABRT) << c.name;
+
+        const std::string log = fileText(support::runLogPath(folder, config));
+        EXPECT_NE(log.find(" about to crash"), std::string::npos) << log;
+        const std::string record =
+            std::string("CRASH HANDLED; Application has crashed due to [") + c.name + "] signal";
+        EXPECT_NE(log.find(record), std::string::npos) << log;
+        const std::regex stackLine(R"(======= Backtrace: =========\n(    \[\d+\] .*\n)+)");
+        EXPECT_TRUE(std::regex_search(log, stackLine)) << log;
+    }
 }
 
 }  // namespace
