@@ -260,6 +260,8 @@ class InstallUIMainWnd : public uikit::Window, public ConfigLabelSource, public 
     uikit::Control* backgroundLayout_ = nullptr;
     std::vector<uikit::Option*> slideDots_;
     int slideState_ = 0;
+    // Milliseconds of the slide period spent on a move's frames (slide show).
+    int slideElapsedMs_ = 0;
     // Read by the workflow thread, written only on the UI thread while no workflow runs.
     std::atomic<int> languageIndex_{0};
     std::atomic<int> closeState_{kInstallNotEnded};
