@@ -33,19 +33,22 @@ struct ListCleanup {
 struct BodySink {
     CURL* handle;
     std::string* answer;
-    bool refused = false;  // the status was not 200: nothing is read
+    size_t maxBytes;
+    bool refused = false;  // the status was not 200, or the body outgrew maxBytes
 };
 
 size_t appendBody(char* data, size_t size, size_t count, void* context) {
     BodySink* sink = static_cast<BodySink*>(context);
     long status = 0;
     curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 200) {
+    const size_t bytes = size * count;
+    if (status != 200 || bytes > sink->maxBytes - sink->answer->size()) {
         sink->refused = true;
+        sink->answer->clear();
         return 0;  // stops the transfer
     }
-    sink->answer->append(data, size * count);
-    return size * count;
+    sink->answer->append(data, bytes);
+    return bytes;
 }
 
 // The header block's lines plus the cache bypass of a forced reload.
@@ -74,7 +77,8 @@ int stopWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off
     return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
 }
 
-int httpGet(const std::string& url, std::string& answer, const std::atomic<bool>* cancel) {
+int httpGet(const std::string& url, std::string& answer, const std::atomic<bool>* cancel,
+            const HttpGetLimits& limits) {
     answer.clear();
     ensureCurlGlobalInit();
     std::unique_ptr<CURL, EasyCleanup> handle(curl_easy_init());
@@ -87,7 +91,7 @@ int httpGet(const std::string& url, std::string& answer, const std::atomic<bool>
     char agent[32];
     std::snprintf(agent, sizeof agent, "Agent%ld", static_cast<long>(platform::tickCount()));
 
-    BodySink sink{handle.get(), &answer};
+    BodySink sink{handle.get(), &answer, limits.maxBodyBytes};
     CURL* h = handle.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent);  // the header block's User-Agent line wins
@@ -96,7 +100,11 @@ int httpGet(const std::string& url, std::string& answer, const std::atomic<bool>
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kReceiveTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kChunkBytes);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.wholeRequest.count()));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, limits.maxRedirects);
+    // An announced length above the cap is refused before any body arrives.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);

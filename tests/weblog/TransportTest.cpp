@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <thread>
 
@@ -138,6 +140,66 @@ TEST_F(ServedFilesTest, GetKeepsExactlyTheBodyOfA200AndNothingOfOtherAnswers) {
 
     EXPECT_EQ(weblog::httpGet("http://127.0.0.1:1/closed", answer), -1);
     EXPECT_EQ(weblog::httpGet("file:///etc/hostname", answer), -1) << "only http and https";
+}
+
+// Redirects: at most ten are followed; a loop ends after the eleventh request.
+TEST_F(ServedFilesTest, GetFollowsAtMostTenRedirects) {
+    const struct {
+        const char* query;
+        int result;
+        int64_t requests;
+    } cases[] = {
+        {"?redirect=10", 0, 11},
+        {"?redirect=11", -1, 11},
+        {"?loop=1", -1, 11},
+    };
+    for (const auto& c : cases) {
+        int64_t before = 0, after = 0, bytes = 0;
+        ASSERT_TRUE(server->stats(before, bytes));
+        std::string answer;
+        EXPECT_EQ(weblog::httpGet(server->httpUrl(std::string("/downloads/body.bin") + c.query),
+                                  answer),
+                  c.result)
+            << c.query;
+        ASSERT_TRUE(server->stats(after, bytes));
+        EXPECT_EQ(after - before, c.requests) << c.query;
+        EXPECT_EQ(answer.size(), c.result == 0 ? expected.size() : 0u) << c.query;
+    }
+}
+
+// A server that drips its answer never trips the silence rule; the whole
+// request's time-out ends it, keeping what arrived.
+TEST_F(ServedFilesTest, ADrippingAnswerEndsAtTheWholeRequestTimeOut) {
+    weblog::HttpGetLimits limits;
+    limits.wholeRequest = std::chrono::milliseconds(600);
+    std::string answer;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(weblog::httpGet(server->httpUrl("/downloads/body.bin?rate=4000"), answer, nullptr,
+                              limits),
+              -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4))
+        << "the whole body takes five seconds";
+    EXPECT_LT(answer.size(), expected.size());
+    EXPECT_EQ(answer, expected.substr(0, answer.size()));
+}
+
+// The body cap: a body of exactly the cap is kept; one byte more, announced
+// or not, fails the GET and keeps nothing.
+TEST_F(ServedFilesTest, ABodyOverTheCapIsRefused) {
+    const size_t cap = weblog::HttpGetLimits().maxBodyBytes;
+    ASSERT_EQ(cap, 1024u * 1024u);
+    std::ofstream(files / "downloads/cap.bin", std::ios::binary) << std::string(cap, 'c');
+    std::ofstream(files / "downloads/over.bin", std::ios::binary) << std::string(cap + 1, 'o');
+    std::string answer;
+    EXPECT_EQ(weblog::httpGet(server->httpUrl("/downloads/cap.bin"), answer), 0);
+    EXPECT_EQ(answer.size(), cap);
+    EXPECT_EQ(weblog::httpGet(server->httpUrl("/downloads/over.bin"), answer), -1);
+    EXPECT_EQ(answer, "") << "announced too long";
+
+    OneShotServer unannounced("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" +
+                              std::string(cap + 1, 'u'));
+    EXPECT_EQ(weblog::httpGet(unannounced.url(), answer), -1);
+    EXPECT_EQ(answer, "") << "counted while it arrives";
 }
 
 TEST(CurlPosterTest, TheCookieFileLivesInTheMachineStateFolder) {
