@@ -2,6 +2,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "tests/TempFolder.h"
@@ -108,4 +109,33 @@ TEST_F(MakerServerTest, TrickleHoldsAcrossKeepAliveRequests) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     EXPECT_GE(seconds, 1.8);  // 200 000 bytes at 100 000 bytes/s, less rounding
+}
+
+// statusshare=C:P answers C to P percent of the requests of one method and
+// target; the picks follow the seed alone, so a run repeats exactly.
+TEST_F(MakerServerTest, StatusShareFollowsTheSeed) {
+    auto statuses = [&](const std::string& seed) {
+        MakerServerProcess seeded(MakerServerOptions{files.path(), false, {"--seed", seed}});
+        EXPECT_TRUE(seeded.ready());
+        std::string seen;
+        for (int i = 0; i < 90; ++i) {
+            long status = request(curl, seeded.httpUrl("/f.bin?statusshare=503:33"), nullptr, true)
+                              .status;
+            EXPECT_TRUE(status == 200 || status == 503) << status;
+            seen += status == 503 ? 'x' : '.';
+        }
+        return seen;
+    };
+    std::string first = statuses("5");
+    EXPECT_EQ(statuses("5"), first);
+    EXPECT_NE(statuses("6"), first);
+    auto share = std::count(first.begin(), first.end(), 'x');
+    EXPECT_GE(share, 15) << first;  // a third of 90 is 30
+    EXPECT_LE(share, 45) << first;
+
+    // statusshare=C:100 always answers, and retryafter= rides on the answer.
+    Reply r = request(curl, server.httpUrl("/f.bin?statusshare=429:100&retryafter=2"));
+    EXPECT_EQ(r.status, 429);
+    EXPECT_NE(r.headers.find("Retry-After: 2"), std::string::npos) << r.headers;
+    EXPECT_EQ(request(curl, server.httpUrl("/f.bin?statusshare=503:0")).status, 200);
 }

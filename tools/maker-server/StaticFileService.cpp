@@ -101,6 +101,7 @@ bool sendChunk(Body& body, size_t offset, size_t length, httplib::DataSink& sink
 StaticFileService::StaticFileService(std::string root, FaultPlan defaults, unsigned seed)
     : root_(std::move(root)),
       defaults_(defaults),
+      seed_(seed),
       bodyBytes_(std::make_shared<std::atomic<int64_t>>(0)),
       random_(seed) {}
 
@@ -120,11 +121,14 @@ void StaticFileService::serveStats(httplib::Response& res) {
 
 FaultPlan StaticFileService::planFor(const httplib::Request& req) {
     FaultPlan plan = readFaultPlan(req, defaults_);
-    if (plan.faultRequests < 0)
+    if (plan.faultRequests < 0 && plan.shareStatus == 0)
         return plan;
+    std::string key = req.method + " " + req.target;
     std::lock_guard<std::mutex> guard(lock_);
-    int64_t seen = ++requestsByTarget_[req.method + " " + req.target];
-    return seen <= plan.faultRequests ? plan : withoutDataFaults(plan);
+    int64_t seen = ++requestsByTarget_[key];
+    if (plan.faultRequests >= 0 && seen > plan.faultRequests)
+        return withoutDataFaults(plan);
+    return withStatusShare(plan, seed_, key, seen);
 }
 
 int64_t StaticFileService::randomCut(int64_t max) {
@@ -152,6 +156,8 @@ void StaticFileService::serveFile(const httplib::Request& req, httplib::Response
     }
     if (plan.status != 0) {
         res.status = plan.status;
+        if (!plan.retryAfter.empty())
+            res.set_header("Retry-After", plan.retryAfter);
         res.set_content("status " + std::to_string(plan.status) + "\n", "text/plain");
         return;
     }

@@ -33,6 +33,7 @@ class StaticFileService {
 
     std::string root_;
     FaultPlan defaults_;
+    unsigned seed_;
     ConnectionBuckets buckets_;
     std::atomic<int64_t> requests_{0};
     std::shared_ptr<std::atomic<int64_t>> bodyBytes_;
