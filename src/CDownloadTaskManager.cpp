@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/FileLength.h"
+#include "platform/FileSystemCapacity.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "src/CLibcurlTool.h"
@@ -89,35 +91,6 @@ void CTaskManager::clearTasks() {
 // ---- CDownloadTaskManager ----
 
 namespace {
-
-// Header lines of one response: name (lower case) and value (trimmed).
-std::string headerValue(const std::string& headers, const std::string& lowerName) {
-    size_t pos = 0;
-    while (pos < headers.size()) {
-        size_t end = headers.find('\n', pos);
-        if (end == std::string::npos)
-            end = headers.size();
-        std::string line = headers.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        auto colon = line.find(':');
-        if (colon == std::string::npos ||
-            platform::toLowerAscii(line.substr(0, colon)) != lowerName)
-            continue;
-        std::string value = line.substr(colon + 1);
-        value.erase(0, value.find_first_not_of(" \t"));
-        value.erase(value.find_last_not_of(" \t") + 1);
-        return value;
-    }
-    return {};
-}
-
-bool hasHeader(const std::string& headers, const std::string& lowerName) {
-    std::string lower = platform::toLowerAscii(headers);
-    return lower.compare(0, lowerName.size() + 1, lowerName + ":") == 0 ||
-           lower.find("\n" + lowerName + ":") != std::string::npos;
-}
 
 // The status code of the response whose headers these are, 0 when unreadable.
 long statusCode(const std::string& headers) {
@@ -206,20 +179,29 @@ void normaliseLoadedTask(DownloadTask& task) {
 }  // namespace
 
 CDownloadTaskManager::CDownloadTaskManager(std::string remote, std::string local,
-                                           std::string infoPath)
+                                           std::string infoPath, platform::Clock& clock)
     : taskInfoPath(std::move(infoPath)),
       remoteUrl(std::move(remote)),
-      localPath(std::move(local)) {}
+      localPath(std::move(local)),
+      clock_(clock) {}
+
+int64_t CDownloadTaskManager::lengthCeiling() const {
+    int64_t ceiling = kMaxTasks * kTaskSize;
+    if (expectedFileSize_ > 0 && expectedFileSize_ <= ceiling / kExpectedSizeFactor)
+        ceiling = expectedFileSize_ * kExpectedSizeFactor;
+    int64_t capacity = platform::fileSystemCapacity(localPath);
+    if (capacity > 0)
+        ceiling = std::min(ceiling, capacity);
+    return ceiling;
+}
 
 int64_t CDownloadTaskManager::getContentLength() {
     std::string headers;
     for (int redirects = 0;; ++redirects) {
-        headers.clear();
-        CLibcurlTool tool;
-        tool.requestHeaders(remoteUrl, headers);
-        if (!hasHeader(headers, "location"))
+        CLibcurlTool::requestHeadersWithRetry(remoteUrl, headers, clock_);
+        if (!CLibcurlTool::hasHeader(headers, "location"))
             break;
-        std::string target = resolveRedirect(remoteUrl, headerValue(headers, "location"));
+        std::string target = resolveRedirect(remoteUrl, CLibcurlTool::headerValue(headers, "location"));
         if (target.empty() || redirects >= kMaxRedirects) {
             LOG(INFO) << " Get Contentlength = " << 0;
             return 0;
@@ -230,16 +212,30 @@ int64_t CDownloadTaskManager::getContentLength() {
     long status = statusCode(headers);
     if (status < 200 || status > 299) {
         // An error page's length is not the file's.
-    } else if (hasHeader(headers, "content-range")) {
-        std::string value = headerValue(headers, "content-range");
+    } else if (CLibcurlTool::hasHeader(headers, "content-range")) {
+        std::string value = CLibcurlTool::headerValue(headers, "content-range");
         auto slash = value.find('/');
         if (slash != std::string::npos)
             length = leadingNumber(value.substr(slash + 1));
-    } else if (hasHeader(headers, "content-length")) {
-        length = leadingNumber(headerValue(headers, "content-length"));
+    } else if (CLibcurlTool::hasHeader(headers, "content-length")) {
+        length = leadingNumber(CLibcurlTool::headerValue(headers, "content-length"));
     }
     LOG(INFO) << " Get Contentlength = " << length;
+    // A broken or hostile server must not make us cut an absurd length into
+    // tasks: one task per MiB would exhaust memory and task ids.
+    int64_t ceiling = lengthCeiling();
+    if (length > ceiling) {
+        LOG(INFO) << " [Error]: Content length " << length << " is above the ceiling " << ceiling;
+        return 0;
+    }
     return length;
+}
+
+void CDownloadTaskManager::cutOutputFile(int64_t length) const {
+    int error = platform::cutFileTo(localPath, length);
+    if (error != 0)
+        LOG(INFO) << " [Error]: cannot cut the output file " << localPath << " to " << length
+                  << " bytes, error " << error;
 }
 
 errorcode CDownloadTaskManager::generateDownloadTask(bool /*contentDelivery*/) {
@@ -263,6 +259,7 @@ errorcode CDownloadTaskManager::generateDownloadTask(bool /*contentDelivery*/) {
         addTask(std::move(task));
     }
     TasksCount = static_cast<int32_t>(count);
+    cutOutputFile(len);
     return ecSuccess;
 }
 
@@ -302,6 +299,8 @@ void CDownloadTaskManager::readTaskInfo() {
         else if (name == "Task")
             loaded.push_back(readTask(e));
     }
+    // The file does not mark the last task: it is the last Task element, and
+    // checkTaskInfo then proves the elements tile the file in order.
     if (!loaded.empty())
         loaded.back()->isLast = true;
     for (auto& task : loaded) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "src/DownloadErrorCode.h"
 #include "src/DownloadTask.h"
 
@@ -58,11 +59,19 @@ class CDownloadTaskManager : public CTaskManager {
   public:
     static constexpr int64_t kTaskSize = 1048576;
     static constexpr int kMaxRedirects = 10;
+    // Task ids are 32-bit: no length may need more tasks than that.
+    static constexpr int64_t kMaxTasks = INT32_MAX;
+    // A known file size times this is the most a server may announce.
+    static constexpr int64_t kExpectedSizeFactor = 16;
 
-    CDownloadTaskManager(std::string remoteUrl, std::string localPath, std::string taskInfoPath);
+    // `clock` (pauses between probe attempts) must outlive the manager.
+    CDownloadTaskManager(std::string remoteUrl, std::string localPath, std::string taskInfoPath,
+                         platform::Clock& clock = platform::systemClock());
 
     // Probes the length and cuts it into tasks: ecSuccess, or
-    // ecNoContentLength (logged) when the server gives no length.
+    // ecNoContentLength (logged) when the server gives no length. An
+    // existing output file longer than the length is cut to it, so a file
+    // that shrank since an earlier run keeps no stale tail.
     errorcode generateDownloadTask(bool contentDelivery);
     // Resumes from a task-info file that passes checkTaskInfo, else logs
     // " taskinfo file error", drops it and generates fresh tasks.
@@ -70,9 +79,19 @@ class CDownloadTaskManager : public CTaskManager {
 
     // The file's length from a header-only request to remoteUrl, following up
     // to kMaxRedirects Location headers (remoteUrl becomes the last target;
-    // only http and https targets). 0 when there is no usable length, also
-    // when the answer is not a success (the length of an error page).
+    // only http and https targets). Each address is asked again after a
+    // failure that may pass (CLibcurlTool::requestHeadersWithRetry). 0 when
+    // there is no usable length: the answer is not a success (the length of
+    // an error page), or the length is above lengthCeiling() (logged).
     int64_t getContentLength();
+
+    // The file size the product configuration announces; 0 (the default)
+    // when unknown. Set before the tasks are loaded or generated.
+    void setExpectedFileSize(int64_t bytes) { expectedFileSize_ = bytes; }
+    // The largest length accepted from a server: expected size x
+    // kExpectedSizeFactor when known, never more than the file system of the
+    // output file holds, nor than kMaxTasks tasks.
+    int64_t lengthCeiling() const;
 
     // Reads the task-info file into tasks (see the .cpp for the tolerated forms).
     void readTaskInfo();
@@ -103,4 +122,10 @@ class CDownloadTaskManager : public CTaskManager {
     std::string localPath;
     int64_t ContentLength = 0;
     int64_t DownloadTime = 0;
+
+  private:
+    void cutOutputFile(int64_t length) const;
+
+    platform::Clock& clock_;
+    int64_t expectedFileSize_ = 0;
 };

@@ -22,7 +22,7 @@ CDownloader::CDownloader(std::string url, std::string localPath, std::string tas
       taskInfoPath_(std::move(taskInfoPath)),
       threadCount_(threadCount),
       clock_(clock),
-      taskManager_(url_, localPath_, taskInfoPath_),
+      taskManager_(url_, localPath_, taskInfoPath_, clock),
       threadManager_(localPath_) {
     info_.tick = clock_.tickCount();
     controlThread_ = std::thread([this] { downloaderThread(); });

@@ -61,6 +61,9 @@ class CDownloader {
     // opened) and loads or generates the tasks (ecSuccess, or the task
     // manager's failure, logged " [Error]: error to loadDownloadTask").
     errorcode downloadInit(bool contentDelivery);
+    // The file size the product configuration announces (0 = unknown); a
+    // server's length above 16 times it is refused. Call before downloadInit.
+    void setExpectedFileSize(int64_t bytes) { taskManager_.setExpectedFileSize(bytes); }
     int start();
     int stop();
     // Takes a new snapshot (only when the clock has moved). Returns 1.

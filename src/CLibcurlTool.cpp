@@ -178,6 +178,25 @@ struct HeaderList {
     ~HeaderList() { curl_slist_free_all(list); }
 };
 
+// The pause a Retry-After header asks for, when it gives whole seconds
+// within the limit; -1 otherwise (absent, a date, or too long).
+int64_t retryAfterMs(const std::string& headers) {
+    std::string value = CLibcurlTool::headerValue(headers, "retry-after");
+    if (value.empty() || value.size() > 6 ||
+        value.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    int64_t ms = std::strtoll(value.c_str(), nullptr, 10) * 1000;
+    return ms <= CLibcurlTool::kRetryAfterLimitMs ? ms : -1;
+}
+
+void logFailedAttempt(int attempt, CURLcode code, long status, const std::string& outcome) {
+    LOG(INFO) << " Header request attempt " << attempt << "/" << CLibcurlTool::kHeaderAttempts
+              << " failed: "
+              << (status != 0 ? "status " + std::to_string(status)
+                              : "code " + std::to_string(static_cast<int>(code)))
+              << outcome;
+}
+
 }  // namespace
 
 CLibcurlTool::CLibcurlTool() {
@@ -288,6 +307,91 @@ CURLcode CLibcurlTool::requestText(const std::string& url, int64_t start, int64_
 
 CURLcode CLibcurlTool::requestHeaders(const std::string& url, std::string& buffer) {
     return requestText(url, 0, 2000, true, buffer);
+}
+
+long CLibcurlTool::lastStatus() const {
+    long status = 0;
+    if (curl_)
+        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+bool CLibcurlTool::isTransientFailure(CURLcode code, long status) {
+    switch (code) {
+        case CURLE_OK:
+            return status == 429 || (status >= 500 && status <= 599);
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_SSL_CONNECT_ERROR:  // also a reset during the handshake
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return true;
+        default:
+            return false;
+    }
+}
+
+CLibcurlTool::HeaderAnswer CLibcurlTool::requestHeadersWithRetry(const std::string& url,
+                                                                 std::string& buffer,
+                                                                 platform::Clock& clock) {
+    HeaderAnswer answer;
+    for (;;) {
+        buffer.clear();
+        CLibcurlTool tool;
+        answer.code = tool.requestHeaders(url, buffer);
+        answer.status = tool.lastStatus();
+        ++answer.attempts;
+        bool failed = answer.code != CURLE_OK || answer.status >= 400;
+        if (!failed)
+            return answer;
+        if (!isTransientFailure(answer.code, answer.status)) {
+            logFailedAttempt(answer.attempts, answer.code, answer.status, ", final");
+            return answer;
+        }
+        if (answer.attempts >= kHeaderAttempts) {
+            logFailedAttempt(answer.attempts, answer.code, answer.status, ", giving up");
+            return answer;
+        }
+        int64_t asked = answer.code == CURLE_OK ? retryAfterMs(buffer) : -1;
+        auto pause = static_cast<uint32_t>(asked >= 0 ? asked : kRetryDelaysMs[answer.attempts - 1]);
+        logFailedAttempt(answer.attempts, answer.code, answer.status,
+                         ", again in " + std::to_string(pause) + " ms");
+        clock.sleepMs(pause);
+    }
+}
+
+std::string CLibcurlTool::headerValue(const std::string& headers, const std::string& name) {
+    std::string lowerName = platform::toLowerAscii(name);
+    size_t pos = 0;
+    while (pos < headers.size()) {
+        size_t end = headers.find('\n', pos);
+        if (end == std::string::npos)
+            end = headers.size();
+        std::string line = headers.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        auto colon = line.find(':');
+        if (colon == std::string::npos ||
+            platform::toLowerAscii(line.substr(0, colon)) != lowerName)
+            continue;
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t") + 1);
+        return value;
+    }
+    return {};
+}
+
+bool CLibcurlTool::hasHeader(const std::string& headers, const std::string& name) {
+    std::string lower = platform::toLowerAscii(headers);
+    std::string lowerName = platform::toLowerAscii(name);
+    return lower.compare(0, lowerName.size() + 1, lowerName + ":") == 0 ||
+           lower.find("\n" + lowerName + ":") != std::string::npos;
 }
 
 CURLcode CLibcurlTool::requestBody(const std::string& url, int64_t start, int64_t end,

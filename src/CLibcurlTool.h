@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
+
 struct DownloadTask;
 
 class CLibcurlTool {
@@ -48,6 +50,39 @@ class CLibcurlTool {
     CURLcode requestHeaders(const std::string& url, std::string& buffer);
     // The body of `url`'s response, at most end - start bytes.
     CURLcode requestBody(const std::string& url, int64_t start, int64_t end, std::string& buffer);
+
+    // What a header request with retries came to.
+    struct HeaderAnswer {
+        CURLcode code = CURLE_OK;  // libcurl result of the last attempt
+        long status = 0;           // HTTP status of the last answer; 0 when none came
+        int attempts = 0;          // requests made
+    };
+    static constexpr int kHeaderAttempts = 3;
+    // Pause after the first and after the second failed attempt.
+    static constexpr uint32_t kRetryDelaysMs[kHeaderAttempts - 1] = {1000, 2000};
+    // A server's Retry-After (in seconds) is honoured up to this long.
+    static constexpr uint32_t kRetryAfterLimitMs = 10000;
+
+    // requestHeaders of `url` on a fresh tool, asked again while the failure
+    // may pass (isTransientFailure): at most kHeaderAttempts requests,
+    // kRetryDelaysMs apart, or after the answer's Retry-After when it asks
+    // for at most kRetryAfterLimitMs. Any other answer, also an error status
+    // or one without the header the caller wants, ends the attempts at once.
+    // Each failed attempt logs one line. Pauses with clock.sleepMs, so tests
+    // need not wait. `buffer` holds the header text of the last answer.
+    static HeaderAnswer requestHeadersWithRetry(const std::string& url, std::string& buffer,
+                                                platform::Clock& clock);
+    // A failure that may pass when asked again: no connection, a time-out, a
+    // reset connection, or an answer with status 429 or 500-599.
+    static bool isTransientFailure(CURLcode code, long status);
+
+    // Header text helpers (names compare case-insensitively). The value of
+    // the first `name` line, trimmed; empty when there is none.
+    static std::string headerValue(const std::string& headers, const std::string& name);
+    static bool hasHeader(const std::string& headers, const std::string& name);
+
+    // HTTP status of the last request on this tool; 0 when no answer came.
+    long lastStatus() const;
 
     // Time-outs of requestText: connecting, and the whole request.
     static constexpr long kRequestConnectTimeoutSeconds = 10;

@@ -6,9 +6,14 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
 #include "platform/UniqueFd.h"
 #include "src/CLibcurlTool.h"
 
+#include "platform/FileSystemCapacity.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "tests/TempFolder.h"
@@ -17,6 +22,7 @@
 
 using engine_test::LogCapture;
 using engine_test::readFile;
+using engine_test::SleepRecordingClock;
 using engine_test::writeRandomFile;
 using testing_support::MakerServerOptions;
 using testing_support::MakerServerProcess;
@@ -32,6 +38,11 @@ class TaskManagerTest : public ::testing::Test {
     }
     std::string url(const std::string& query) const { return server.httpUrl("/f.bin" + query); }
     std::string infoPath() const { return work / "out.bin.xml"; }
+    int64_t requestsSeen() const {
+        int64_t requests = 0, bytes = 0;
+        EXPECT_TRUE(server.stats(requests, bytes));
+        return requests;
+    }
 
     TempFolder files;
     TempFolder work;
@@ -277,9 +288,124 @@ TEST_F(TaskManagerTest, SilentServerCannotHangTheProbe) {
     std::string silent = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/f.bin";
 
     CLibcurlTool::setRequestTimeoutForTests(1);
-    CDownloadTaskManager tasks(silent, work / "out.bin", infoPath());
+    SleepRecordingClock clock;
+    CDownloadTaskManager tasks(silent, work / "out.bin", infoPath(), clock);
     errorcode result = tasks.generateDownloadTask(false);
     CLibcurlTool::setRequestTimeoutForTests(CLibcurlTool::kRequestTimeoutSeconds);
     EXPECT_EQ(result, ecNoContentLength);
-    EXPECT_EQ(log.count(" Curl Time out"), 1u);
+    // A time-out may pass: asked three times, then given up.
+    EXPECT_EQ(log.count(" Curl Time out"), 3u);
+    EXPECT_EQ(clock.sleeps(), (std::vector<uint32_t>{1000, 2000}));
+}
+
+// A failure that may pass (5xx, 429) is asked again, at most three times in
+// all, 1 s then 2 s apart or after the server's Retry-After; anything else is
+// final at once. Each failed attempt logs its own line.
+TEST_F(TaskManagerTest, LengthProbeRetriesPassingFailures) {
+    struct Case {
+        std::string query;
+        int64_t length;  // what the probe gives
+        int64_t requests;
+        std::vector<uint32_t> sleeps;
+        std::vector<std::string> lines;  // failed-attempt lines, in order
+    };
+    const int64_t size = 3 * 1048576 + 5;
+    const Case cases[] = {
+        {"?status=503&faults=1", size, 2, {1000},
+         {" Header request attempt 1/3 failed: status 503, again in 1000 ms"}},
+        {"?status=503", 0, 3, {1000, 2000},
+         {" Header request attempt 1/3 failed: status 503, again in 1000 ms",
+          " Header request attempt 2/3 failed: status 503, again in 2000 ms",
+          " Header request attempt 3/3 failed: status 503, giving up"}},
+        {"?status=429&faults=2", size, 3, {1000, 2000},
+         {" Header request attempt 1/3 failed: status 429, again in 1000 ms",
+          " Header request attempt 2/3 failed: status 429, again in 2000 ms"}},
+        {"?status=404", 0, 1, {}, {" Header request attempt 1/3 failed: status 404, final"}},
+        {"?status=503&retryafter=2&faults=1", size, 2, {2000},
+         {" Header request attempt 1/3 failed: status 503, again in 2000 ms"}},
+        {"?status=503&retryafter=11&faults=1", size, 2, {1000},  // too long: the usual pause
+         {" Header request attempt 1/3 failed: status 503, again in 1000 ms"}},
+        {"?length=0", 0, 1, {}, {}},  // no length is an answer, not a failure
+    };
+    for (const Case& c : cases) {
+        SleepRecordingClock clock;
+        int64_t before = requestsSeen();
+        size_t logBefore = log.text().size();
+        CDownloadTaskManager tasks(url(c.query), work / "out.bin", infoPath(), clock);
+        EXPECT_EQ(tasks.getContentLength(), c.length) << c.query;
+        EXPECT_EQ(requestsSeen() - before, c.requests) << c.query;
+        EXPECT_EQ(clock.sleeps(), c.sleeps) << c.query;
+        std::string text = log.text().substr(logBefore);
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            at = text.find(line, at);
+            EXPECT_NE(at, std::string::npos) << c.query << ": " << line << "\n" << text;
+        }
+        size_t attemptLines = 0;
+        for (size_t i = text.find(" Header request attempt "); i != std::string::npos;
+             i = text.find(" Header request attempt ", i + 1))
+            ++attemptLines;
+        EXPECT_EQ(attemptLines, c.lines.size()) << c.query;
+    }
+}
+
+// A length above the ceiling is refused like no length at all: 16 times the
+// configured size when known, never more than the output's file system holds.
+TEST_F(TaskManagerTest, AnnouncedLengthAboveTheCeilingIsRefused) {
+    const int64_t expected = 1048576;
+    const int64_t capacity = platform::fileSystemCapacity(work.path());
+    ASSERT_GT(capacity, 0);
+    struct Case {
+        int64_t announced;
+        int64_t expectedSize;  // 0: unknown
+        errorcode result;
+    };
+    const Case cases[] = {
+        {INT64_MAX, 0, ecNoContentLength},
+        {INT64_MAX, expected, ecNoContentLength},
+        {capacity + 1, 0, ecNoContentLength},
+        {16 * expected + 1, expected, ecNoContentLength},
+        {16 * expected, expected, ecSuccess},
+        {3 * 1048576 + 5, 0, ecSuccess},
+    };
+    for (const Case& c : cases) {
+        CDownloadTaskManager tasks(url("?length=" + std::to_string(c.announced)), work / "out.bin",
+                                   infoPath());
+        tasks.setExpectedFileSize(c.expectedSize);
+        EXPECT_EQ(tasks.generateDownloadTask(false), c.result) << c.announced;
+        if (c.result == ecSuccess) {
+            EXPECT_EQ(tasks.ContentLength, c.announced);
+            EXPECT_EQ(tasks.tasks().back()->TaskId, c.announced / 1048576);
+        } else {
+            EXPECT_TRUE(tasks.tasks().empty()) << c.announced;
+            EXPECT_NE(log.text().find(" [Error]: Content length " + std::to_string(c.announced) +
+                                      " is above the ceiling "),
+                      std::string::npos)
+                << c.announced;
+        }
+    }
+    EXPECT_EQ(log.count(" [Error]: Get ContentLength Fail"), 4u);
+}
+
+// Fresh tasks start from byte 0, so whatever lies beyond the new length is a
+// stale tail: it is cut. A shorter file is left to grow as bytes arrive.
+TEST_F(TaskManagerTest, FreshTasksCutALongerOutputFile) {
+    const int64_t length = 3 * 1048576 + 5;
+    struct Case {
+        int64_t before;  // -1: no file
+        int64_t after;
+    };
+    const Case cases[] = {{length + 4096, length}, {length + 1, length}, {length, length},
+                          {1000, 1000}, {-1, -1}};
+    const std::string output = work / "out.bin";
+    for (const Case& c : cases) {
+        std::remove(output.c_str());
+        if (c.before >= 0)
+            writeRandomFile(output, c.before, 9);
+        CDownloadTaskManager tasks(url(""), output, infoPath());
+        ASSERT_EQ(tasks.generateDownloadTask(false), ecSuccess);
+        EXPECT_EQ(platform::fileExists(output) ? static_cast<int64_t>(readFile(output).size()) : -1,
+                  c.after)
+            << c.before;
+    }
 }

@@ -11,6 +11,7 @@
 
 using engine_test::LogCapture;
 using engine_test::readFile;
+using engine_test::SleepRecordingClock;
 using engine_test::writeRandomFile;
 using testing_support::MakerServerOptions;
 using testing_support::MakerServerProcess;
@@ -108,7 +109,8 @@ TEST_F(DownloaderTest, FailedProbeAtSetUpLeavesAnEmptyTaskFile) {
         first.stop();
     }
     ASSERT_NE(readFile(output() + ".xml").find("<Task>"), std::string::npos);
-    CDownloader d(server.httpUrl("/f.bin?status=500"), output(), output() + ".xml", 3);
+    SleepRecordingClock clock;  // the probe's pauses between attempts pass at once
+    CDownloader d(server.httpUrl("/f.bin?status=500"), output(), output() + ".xml", 3, clock);
     EXPECT_EQ(d.downloadInit(false), ecNoContentLength);
     d.stop();
     d.waitUntilStopped();
@@ -116,4 +118,23 @@ TEST_F(DownloaderTest, FailedProbeAtSetUpLeavesAnEmptyTaskFile) {
     std::string info = readFile(output() + ".xml");
     EXPECT_NE(info.find("<TaskInfo>"), std::string::npos);
     EXPECT_EQ(info.find("<Task>"), std::string::npos);  // the next run starts from byte 0
+}
+
+// The server's file shrinks between two runs: the task-info file no longer
+// matches, fresh tasks start from byte 0 and the old file's tail is cut, so
+// the output is exactly the new file.
+TEST_F(DownloaderTest, ShorterFileLeavesNoStaleTail) {
+    auto run = [this] {
+        CDownloader d(server.httpUrl("/f.bin"), output(), output() + ".xml", 3);
+        ASSERT_EQ(d.downloadInit(false), ecSuccess);
+        d.start();
+        d.waitUntilStopped();
+    };
+    run();
+    ASSERT_EQ(readFile(output()), readFile(files / "f.bin"));
+    writeRandomFile(files / "f.bin", 2 * 1048576 + 7, 11);
+    run();
+    EXPECT_EQ(log.count(" taskinfo file error"), 1u);
+    EXPECT_EQ(readFile(output()).size(), 2u * 1048576 + 7);
+    EXPECT_EQ(readFile(output()), readFile(files / "f.bin"));
 }

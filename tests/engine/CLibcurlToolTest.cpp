@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/UniqueFd.h"
 #include "src/DownloadTask.h"
 #include "tests/TempFolder.h"
@@ -175,4 +177,67 @@ TEST_F(TransferTest, HttpsTrustsOnlyTheConfiguredAuthority) {
     ScopedEnv ca("COPPERLEAF_CA_FILE", MakerServerProcess::caFile());
     EXPECT_EQ(download(server.httpsUrl("/f.bin"), task), CURLE_OK);
     EXPECT_EQ(region(0, kMiB), source.substr(0, kMiB));
+}
+
+TEST(TransientFailureTest, OnlyFailuresThatMayPassAreRetried) {
+    const struct {
+        CURLcode code;
+        long status;
+        bool transient;
+    } cases[] = {
+        {CURLE_OK, 200, false},
+        {CURLE_OK, 302, false},
+        {CURLE_OK, 404, false},
+        {CURLE_OK, 403, false},
+        {CURLE_OK, 429, true},
+        {CURLE_OK, 500, true},
+        {CURLE_OK, 503, true},
+        {CURLE_OK, 599, true},
+        {CURLE_OK, 600, false},
+        {CURLE_COULDNT_CONNECT, 0, true},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, true},
+        {CURLE_OPERATION_TIMEDOUT, 0, true},
+        {CURLE_RECV_ERROR, 0, true},
+        {CURLE_SEND_ERROR, 0, true},
+        {CURLE_GOT_NOTHING, 0, true},
+        {CURLE_UNSUPPORTED_PROTOCOL, 0, false},
+        {CURLE_URL_MALFORMAT, 0, false},
+        {CURLE_PEER_FAILED_VERIFICATION, 0, false},
+        {CURLE_TOO_MANY_REDIRECTS, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CLibcurlTool::isTransientFailure(c.code, c.status), c.transient)
+            << c.code << " " << c.status;
+}
+
+// Failures without an answer: a refused connection may pass, another
+// scheme never will.
+TEST_F(TransferTest, HeaderRetriesWithoutAnAnswer) {
+    struct Case {
+        std::string url;
+        CURLcode code;
+        int attempts;
+        std::vector<uint32_t> sleeps;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:1/f.bin", CURLE_COULDNT_CONNECT, 3, {1000, 2000}},
+        {"ftp://127.0.0.1:1/f.bin", CURLE_UNSUPPORTED_PROTOCOL, 1, {}},
+        {server.httpUrl("/f.bin?status=503&retryafter=0&faults=1"), CURLE_OK, 2, {0}},
+        {server.httpUrl("/f.bin?status=500&retryafter=10&faults=1"), CURLE_OK, 2, {10000}},
+        {server.httpUrl("/f.bin?status=500&retryafter=Wed,%2021%20Oct%202015&faults=1"), CURLE_OK,
+         2, {1000}},  // a date is not honoured: the usual pause
+    };
+    for (const Case& c : cases) {
+        engine_test::SleepRecordingClock clock;
+        std::string headers;
+        CLibcurlTool::HeaderAnswer answer =
+            CLibcurlTool::requestHeadersWithRetry(c.url, headers, clock);
+        EXPECT_EQ(answer.code, c.code) << c.url;
+        EXPECT_EQ(answer.attempts, c.attempts) << c.url;
+        EXPECT_EQ(clock.sleeps(), c.sleeps) << c.url;
+        if (c.code == CURLE_OK) {
+            EXPECT_EQ(answer.status, 200) << c.url;
+            EXPECT_NE(headers.find("Content-Length: 3145733"), std::string::npos) << headers;
+        }
+    }
 }

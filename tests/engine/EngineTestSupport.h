@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "src/support/Logging.h"
@@ -109,6 +111,30 @@ class ScaledClock : public platform::Clock {
   private:
     uint32_t factor_;
     std::chrono::steady_clock::time_point start_;
+};
+
+// A clock that never waits: each sleep is recorded and moves the tick
+// counter on by its length. For code whose pauses a test checks, not waits for.
+class SleepRecordingClock : public platform::Clock {
+  public:
+    platform::Tick tickCount() override {
+        std::lock_guard<std::mutex> guard(lock_);
+        return now_;
+    }
+    void sleepMs(uint32_t milliseconds) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        sleeps_.push_back(milliseconds);
+        now_ += milliseconds;
+    }
+    std::vector<uint32_t> sleeps() const {
+        std::lock_guard<std::mutex> guard(lock_);
+        return sleeps_;
+    }
+
+  private:
+    mutable std::mutex lock_;
+    platform::Tick now_ = 1;
+    std::vector<uint32_t> sleeps_;
 };
 
 }  // namespace engine_test
