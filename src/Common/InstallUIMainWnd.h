@@ -56,6 +56,7 @@ class SkinSource;
 }  // namespace uikit
 
 class InstallUIMainWnd;
+class MessageBoxWnd;
 
 // What the main window takes from the machine and the rest of the program.
 // Every pointer may be left null: the process's real service is used then.
@@ -172,6 +173,9 @@ class InstallUIMainWnd : public uikit::Window, public ConfigLabelSource, public 
     // answered (some answers end the process). Any thread: from another
     // thread the UI thread runs the dialog while the caller waits.
     void ShowMessage(int kind);
+    // The message box open over this window (the latest when they nest), or
+    // null. UI thread.
+    MessageBoxWnd* messageBox() const { return messageBox_; }
 
     // ---- install workflow (MainWndInstallFlow.cpp), workflow thread ----
     static unsigned InstallThreadFunc(void* window);
@@ -273,4 +277,5 @@ class InstallUIMainWnd : public uikit::Window, public ConfigLabelSource, public 
     int slidePeriod_ = 7000;
     bool buttonPanelFlag_ = false;
     bool linkPanelFlag_ = false;
+    MessageBoxWnd* messageBox_ = nullptr;
 };
