@@ -37,6 +37,11 @@ class ProcessLauncher {
                                                const std::string& workingFolder, int& error) = 0;
 };
 
+// Lets the owner execute the regular file `path` (adds the owner's execute
+// permission; a symbolic link is refused, not followed). Used for a download
+// that has passed its digest check. False (errno set) on failure.
+bool markExecutable(const std::string& path);
+
 // The process's launcher (posix_spawn). Lives for the whole process.
 ProcessLauncher& processLauncher();
 

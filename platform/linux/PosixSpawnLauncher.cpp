@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,8 +139,8 @@ class PosixSpawnLauncher final : public ProcessLauncher {
         const bool searchPath = program.find('/') == std::string::npos;
         const int r = searchPath ? ::posix_spawnp(&pid, program.c_str(), &spawn.actions,
                                                   &spawn.attr, argv.data(), environ)
-                                 : ::posix_spawn(&pid, program.c_str(), &spawn.actions,
-                                                 &spawn.attr, argv.data(), environ);
+                                 : ::posix_spawn(&pid, program.c_str(), &spawn.actions, &spawn.attr,
+                                                 argv.data(), environ);
         if (r != 0) {
             error = r;
             return nullptr;
@@ -154,6 +155,20 @@ bool isBlank(char c) {
 }
 
 }  // namespace
+
+bool markExecutable(const std::string& path) {
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file)
+        return false;
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    return ::fchmod(file.get(), (info.st_mode & 07777) | S_IXUSR) == 0;
+}
 
 ProcessLauncher& processLauncher() {
     static PosixSpawnLauncher launcher;

@@ -184,6 +184,11 @@ class InstallUIMainWnd : public uikit::Window, public ConfigLabelSource, public 
     void ShowInstallFailed();
     std::string GetInstallerFileName() const;
     std::string GetProductExePath() const;
+    // The installation folder the workflow installs into: GetInstallPath() as
+    // it stood when Install was pressed (set on the UI thread before the
+    // workflow starts, so the workflow never reads the path box).
+    const std::string& workflowInstallPath() const { return workflowInstallPath_; }
+    void setWorkflowInstallPath(const std::string& folder) { workflowInstallPath_ = folder; }
 
     // ---- download sources (MainWndSourceSelection.cpp), workflow thread ----
     std::string checkRemotePath(std::vector<std::string> list);
@@ -235,6 +240,18 @@ class InstallUIMainWnd : public uikit::Window, public ConfigLabelSource, public 
                 const std::string& label = std::string());
     // The failure ending of the workflow (workflow thread).
     void endWorkflow(bool failed);
+    // The install workflow's phases (MainWndInstallFlow.cpp), workflow thread.
+    unsigned runInstallWorkflow();
+    void keepOrClearEarlierDownload(const std::string& installerPath);
+    int downloadInstaller(const std::string& chosenUrl, const std::string& installerPath);
+    void failDownload(int result);
+    bool digestAccepted(const std::string& installerPath);
+    bool runProductInstaller(const std::string& installerPath);
+    void failInstall();
+    void openProductPage();
+    bool temporaryFolder(std::string& folder) const;
+    platform::ProcessLauncher& launcher() const;
+    platform::UrlOpener& urlOpener() const;
 
     const uikit::SkinSource& skin_;
     MainWndServices services_;
@@ -277,5 +294,6 @@ class InstallUIMainWnd : public uikit::Window, public ConfigLabelSource, public 
     int slidePeriod_ = 7000;
     bool buttonPanelFlag_ = false;
     bool linkPanelFlag_ = false;
+    std::string workflowInstallPath_;
     MessageBoxWnd* messageBox_ = nullptr;
 };
