@@ -150,6 +150,9 @@ bool InstallUIMainWnd::addRequestTooMuchTimes() {
         n = platform::atolRule(value);
         n = n < 1 ? 1 : n + 1;
     }
+    // The value holds one character: past 10 (":") it would leave the digits.
+    if (n > 10)
+        n = 10;
     // One character, '0' + n: a count of 10 writes ":", which reads back as 0.
     return WriteUninstallValue(kCdnCounterName, std::string(1, static_cast<char>('0' + n)));
 }
