@@ -9,6 +9,7 @@
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/fixtures/MakerServerProcess.h"
 
+using engine_test::fileMd5;
 using engine_test::LogCapture;
 using engine_test::readFile;
 using engine_test::SleepRecordingClock;
@@ -131,10 +132,10 @@ TEST_F(DownloaderTest, ShorterFileLeavesNoStaleTail) {
         d.waitUntilStopped();
     };
     run();
-    ASSERT_EQ(readFile(output()), readFile(files / "f.bin"));
+    ASSERT_EQ(fileMd5(output()), fileMd5(files / "f.bin"));
     writeRandomFile(files / "f.bin", 2 * 1048576 + 7, 11);
     run();
     EXPECT_EQ(log.count(" taskinfo file error"), 1u);
     EXPECT_EQ(readFile(output()).size(), 2u * 1048576 + 7);
-    EXPECT_EQ(readFile(output()), readFile(files / "f.bin"));
+    EXPECT_EQ(fileMd5(output()), fileMd5(files / "f.bin"));
 }
