@@ -206,6 +206,8 @@ class InstallUIMainWnd : public uikit::Window, public ConfigLabelSource, public 
     int languageIndex() const { return languageIndex_; }
     void setLanguageIndex(int index) { languageIndex_ = index; }
     int closeState() const { return closeState_; }
+    // The workflow's end sets kInstallEnded; tests set it to reach that state.
+    void setCloseState(int state) { closeState_ = state; }
     int slidePeriod() const { return slidePeriod_; }
     int slideState() const { return slideState_; }
     const std::string& progressFormat() const { return progressFormat_; }
@@ -231,6 +233,12 @@ class InstallUIMainWnd : public uikit::Window, public ConfigLabelSource, public 
   private:
     void InitWindow();
     void findControls();
+    // The program-files and temporary folders, through the services' seams.
+    std::string programFilesRoot() const;
+    bool tempRoot(std::string& folder) const;
+    void onImprovementCheckBox();
+    void registerRoutes();
+    void applyProgress(double percent);
     void loadConfiguration(int32_t downloaderId, int32_t languageId, int32_t siteId);
     void closeRequest();
     void onSettingsButton();
