@@ -9,22 +9,24 @@
 namespace uikit {
 namespace {
 
-std::atomic<bool> g_hasUiThread{false};
-std::thread::id g_uiThread;
+// The UI thread, or a default id (no thread) while no host exists. Atomic,
+// because every thread reads it while the host is made and released on the
+// UI thread (std::thread::id is trivially copyable, so this is allowed).
+std::atomic<std::thread::id> g_uiThread{std::thread::id()};
 
 }  // namespace
 
 void setUiThread() {
-    g_uiThread = std::this_thread::get_id();
-    g_hasUiThread.store(true);
+    g_uiThread.store(std::this_thread::get_id(), std::memory_order_release);
 }
 
 void clearUiThread() {
-    g_hasUiThread.store(false);
+    g_uiThread.store(std::thread::id(), std::memory_order_release);
 }
 
 bool isUiThread() {
-    return !g_hasUiThread.load() || g_uiThread == std::this_thread::get_id();
+    const std::thread::id ui = g_uiThread.load(std::memory_order_acquire);
+    return ui == std::thread::id() || ui == std::this_thread::get_id();
 }
 
 void requireUiThread(const char* what) {
