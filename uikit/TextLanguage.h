@@ -7,8 +7,10 @@
 
 namespace uikit {
 
-// "ja" for text with kana, "ko" for Hangul, "zh-tw" for Han text with
-// traditional-only characters, "zh-cn" for other Han text; empty otherwise.
+// "ja" for text with kana, "ko" for Hangul; for other Han text "zh-tw" when
+// it holds more characters written only in traditional Chinese than ones
+// written only in simplified Chinese, else "zh-cn" (characters both scripts
+// share do not count); empty for text without Han characters.
 std::string guessTextLanguage(const std::string& utf8);
 
 }  // namespace uikit
