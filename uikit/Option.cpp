@@ -1,6 +1,7 @@
 #include "uikit/Option.h"
 
 #include <functional>
+#include <memory>
 
 #include "uikit/Container.h"
 #include "uikit/Values.h"
@@ -70,7 +71,12 @@ void Option::select(bool selected) {
 }
 
 void Option::clicked() {
+    const std::weak_ptr<int> alive =
+        window() != nullptr ? window()->aliveToken() : std::weak_ptr<int>();
+    const bool attached = window() != nullptr;
     Button::clicked();  // "click" first: handlers read the state before the change
+    if (attached && alive.expired())
+        return;  // a handler released the window, and this option with it
     if (!group_.empty())
         select(true);
     else

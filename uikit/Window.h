@@ -104,6 +104,11 @@ class Window {
     void onNotification(const std::string& type, NotificationHandler handler);
     virtual void notify(const Notification& n);
 
+    // Expires when this Window object is destroyed. Code that raises a
+    // notification checks it before touching the window or its controls
+    // again, since a handler may release a self-deleting window.
+    std::weak_ptr<int> aliveToken() const { return aliveWeak_; }
+
     FontTable& fonts() { return fonts_; }
     ImageCache& images() { return *images_; }
     const SkinSource* skinSource() const { return source_; }

@@ -39,7 +39,10 @@ void Window::setFocus(Control* control) {
         Notification n;
         n.type = "killfocus";
         n.sender = old;
+        const std::weak_ptr<int> alive = alive_;
         notify(n);
+        if (alive.expired())
+            return;  // a handler released this window
     }
     if (control != nullptr && control == focus_) {
         control->onFocusChanged(true);

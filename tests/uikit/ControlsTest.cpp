@@ -71,6 +71,50 @@ TEST_F(ControlsTest, OptionGroupSelectsOneAndReportsChangesOnly) {
     EXPECT_FALSE(w->find<Option>("solo")->isSelected());
 }
 
+// A window that releases itself when it closes, as the installer's dialogs
+// do: its owner slot is emptied in onFinalMessage.
+class SelfReleasingWindow : public uikit_testing::RecordingWindow {
+  public:
+    SelfReleasingWindow(Host& host, std::unique_ptr<SelfReleasingWindow>& slot)
+        : RecordingWindow(host), slot_(slot) {}
+
+  protected:
+    void initWindow() override {
+        onNotification("click", [this](const Notification&) { close(1); });
+    }
+    void onFinalMessage() override { slot_.reset(); }  // destroys this window
+
+  private:
+    std::unique_ptr<SelfReleasingWindow>& slot_;
+};
+
+// A "click" handler that closes a self-releasing window destroys the option
+// it came from: nothing may touch the option afterwards (ASan sees it).
+TEST_F(ControlsTest, ClickHandlerThatReleasesTheWindowEndsTheClick) {
+    struct Case {
+        const char* control;
+        bool byKeyboard;
+    };
+    for (const Case& c : {Case{"dot", false}, Case{"solo", false}, Case{"box", false},
+                          Case{"dot", true}, Case{"solo", true}, Case{"box", true}}) {
+        std::unique_ptr<SelfReleasingWindow> w;
+        w = std::make_unique<SelfReleasingWindow>(host, w);
+        ASSERT_EQ(1, w->createFromText(*source, R"(<Window size="300,50"><HorizontalLayout>
+            <Option name="dot" group="dots"/><Option name="solo"/><CheckBox name="box"/>
+            </HorizontalLayout></Window>)",
+                                       "MSGUIDemo"));
+        w->show();
+        if (c.byKeyboard) {
+            w->setFocus(w->findControl(c.control));
+            host.pressKey(*w, Key::Space);
+        } else {
+            EXPECT_TRUE(host.click(*w, c.control));
+        }
+        EXPECT_EQ(nullptr, w) << c.control << (c.byKeyboard ? " by key" : " by click");
+        host.runPending();
+    }
+}
+
 TEST_F(ControlsTest, ComboSelectionSkipsHiddenItemsAndReportsOnlyChanges) {
     auto w = makeWindow(R"(<Window size="200,200"><VerticalLayout>
         <Combo name="combo" height="28">
