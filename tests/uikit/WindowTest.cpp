@@ -139,15 +139,68 @@ class Splash : public RecordingWindow {
     }
 };
 
-TEST_F(WindowTest, ModalRunWithOnlyTimersAdvancesTheManualClock) {
+TEST_F(WindowTest, ModalRunWithOnlyTimersMovesTheClockOnlyWhenTheTestAdvancesIt) {
     Splash splash(host);
     ASSERT_EQ(1, splash.createFromText(
                      *source, R"(<Window size="320,320" bktrans="true"><Control/></Window>)",
                      "alientWnd"));
     const platform::Tick start = host.now();
+    platform::Tick beforeAdvance = 0;
+    host.post([&] {
+        beforeAdvance = host.now();
+        host.advance(750);  // from inside the modal loop, on the UI thread
+    });
     EXPECT_EQ(7, splash.runModal());
+    EXPECT_EQ(start, beforeAdvance);
     EXPECT_EQ(750u, host.now() - start);
     EXPECT_EQ(5u, splash.timerTicks.size());
+}
+
+// A dialog with a live timer while a worker floods the loop with posts: the
+// clock stands still until the worker advances it, then moves by exactly
+// that much, and the timer fires exactly as often as that time allows.
+TEST_F(WindowTest, ModalLoopWithATimerAndAPostingWorkerKeepsTheClockStill) {
+    Dialog dialog(host);
+    ASSERT_EQ(1, dialog.createFromText(*source, R"(<Window size="200,100"><HorizontalLayout>
+        <Button name="btn_yes"/><Button name="btn_no"/></HorizontalLayout></Window>)",
+                                       "MSGUIDemo"));
+    dialog.setTimer(1000, 150);
+    const platform::Tick start = host.now();
+    std::vector<platform::Tick> seen;  // the clock as posted tasks saw it
+    std::thread worker([&] {
+        for (int i = 0; i < 2000; ++i)
+            host.post([&] { seen.push_back(host.now()); });
+        for (int i = 0; i < 20; ++i) {  // the loop runs dry between these
+            host.invoke([&] { seen.push_back(host.now()); });
+            std::this_thread::yield();
+        }
+        host.advance(450);  // another thread: runs on the UI thread, returns when done
+        host.post([&] { host.click(dialog, "btn_no"); });
+    });
+    EXPECT_EQ(2, dialog.runModal());
+    worker.join();
+    EXPECT_EQ(2020u, seen.size());
+    for (platform::Tick t : seen)
+        ASSERT_EQ(start, t);
+    EXPECT_EQ(450u, host.now() - start);
+    EXPECT_EQ((std::vector<int>{1000, 1000, 1000}), dialog.timerTicks);
+}
+
+TEST_F(WindowTest, SleepingOnTheManualClockMovesItByTheStepAndDueTimersFire) {
+    auto w = makeWindow(R"(<Window size="10,10"><Control/></Window>)");
+    w->setTimer(1000, 100);
+    std::thread sleeper([&] {
+        host.clock().sleepMs(250);  // any thread: moves the clock, returns at once
+        // The loop fires what came due by itself; ask until it has.
+        size_t ticks = 0;
+        for (int asked = 0; ticks < 2 && asked < 100000; ++asked)
+            host.invoke([&] { ticks = w->timerTicks.size(); });
+        host.post([&] { host.quit(0); });
+    });
+    EXPECT_EQ(0, host.run());
+    sleeper.join();
+    EXPECT_EQ(250u, host.now());
+    EXPECT_EQ((std::vector<int>{1000, 1000}), w->timerTicks);  // due at 100 and 200
 }
 
 TEST_F(WindowTest, InvokeRunsOnTheUiThreadAndEndProcessUsesTheSeam) {

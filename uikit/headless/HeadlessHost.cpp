@@ -5,6 +5,7 @@
 #include "src/support/Logging.h"
 #include "uikit/Combo.h"
 #include "uikit/Control.h"
+#include "uikit/UiThread.h"
 #include "uikit/Window.h"
 
 namespace uikit {
@@ -95,6 +96,21 @@ int HeadlessHost::runPending() {
     }
 }
 
+void HeadlessHost::ManualClock::sleepMs(uint32_t step) {
+    ms.fetch_add(step);
+    {
+        std::lock_guard<std::mutex> lock(host.mutex_);
+        host.clockMoved_ = true;
+    }
+    host.posted_.notify_one();
+}
+
+void HeadlessHost::ManualClock::moveTo(uint64_t t) {
+    uint64_t current = ms.load();
+    while (current < t && !ms.compare_exchange_weak(current, t)) {
+    }
+}
+
 bool HeadlessHost::fireNextTimer(uint64_t limit) {
     auto next = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
@@ -106,8 +122,7 @@ bool HeadlessHost::fireNextTimer(uint64_t limit) {
         return false;
     Window* window = next->first.first;
     const int id = next->first.second;
-    time_ = next->second.due;
-    clock_.now = static_cast<platform::Tick>(time_);
+    clock_.moveTo(next->second.due);
     next->second.due += next->second.period;
     next->second.order = ++timerOrder_;
     window->handleTimer(id);
@@ -115,12 +130,18 @@ bool HeadlessHost::fireNextTimer(uint64_t limit) {
 }
 
 void HeadlessHost::advance(uint32_t ms) {
-    const uint64_t target = time_ + ms;
+    if (isUiThread())
+        advanceOnUiThread(ms);
+    else
+        invoke([this, ms] { advanceOnUiThread(ms); });
+}
+
+void HeadlessHost::advanceOnUiThread(uint32_t ms) {
+    const uint64_t target = clock_.ms.load() + ms;
     runPending();
     while (fireNextTimer(target))
         runPending();
-    time_ = target;
-    clock_.now = static_cast<platform::Tick>(time_);
+    clock_.moveTo(target);
 }
 
 bool HeadlessHost::loopUntil(const std::function<bool()>& done) {
@@ -130,16 +151,13 @@ bool HeadlessHost::loopUntil(const std::function<bool()>& done) {
             return false;
         if (done())
             return true;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (!tasks_.empty())
-                continue;
-            if (timers_.empty()) {
-                posted_.wait(lock, [this] { return !tasks_.empty() || quit_; });
-                continue;
-            }
-        }
-        fireNextTimer(UINT64_MAX);
+        // Timers whose time has come (a sleeper moved the clock); the loop
+        // itself never moves it.
+        if (fireNextTimer(clock_.ms.load()))
+            continue;
+        std::unique_lock<std::mutex> lock(mutex_);
+        posted_.wait(lock, [this] { return !tasks_.empty() || clockMoved_ || quit_; });
+        clockMoved_ = false;
     }
 }
 
@@ -172,7 +190,7 @@ void HeadlessHost::endModalLoop(Window& window, int code) {
 void HeadlessHost::setTimer(Window& window, int id, uint32_t ms) {
     Timer t;
     t.period = ms == 0 ? 1 : ms;
-    t.due = time_ + t.period;
+    t.due = clock_.ms.load() + t.period;
     t.order = ++timerOrder_;
     timers_[TimerKey(&window, id)] = t;
 }

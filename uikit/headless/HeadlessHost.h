@@ -1,6 +1,12 @@
 // A host without a display, for tests and previews: a manual clock drives
 // timers, posted tasks run when the test (or run()) lets them, input is
 // injected by control name or point, and any window renders to PNG.
+//
+// Time moves only when the test says so: advance(ms) (or a sleepMs on the
+// manual clock, which moves it by exactly that much). run() and modal loops
+// never move it themselves: they run posted tasks and the timers whose time
+// has come, then wait for the next post or quit(). A test that needs time
+// to pass inside a loop posts an advance() or calls it from another thread.
 #pragma once
 
 #include <atomic>
@@ -28,12 +34,13 @@ class HeadlessHost : public Host {
     // ---- Host ----
     std::unique_ptr<NativeWindow> createNativeWindow(Window& window, const std::string& title,
                                                      Window* owner) override;
-    // Runs posted tasks; when none are waiting and timers exist, jumps the
-    // manual clock to the next timer (so modal runs and loops never stall on
-    // time); otherwise waits for a post. Returns quit()'s code.
+    // Runs posted tasks and due timers, then waits for a post, until quit().
+    // Never moves the clock. Returns quit()'s code.
     int run() override;
     void quit(int exitCode) override;
     void post(Task task) override;
+    // Like run(), until the window's modal run ends (or quit()): a modal loop
+    // with only timers and nothing posted waits, it does not jump the clock.
     int runModalLoop(Window& window) override;
     void endModalLoop(Window& window, int code) override;
     void setTimer(Window& window, int id, uint32_t ms) override;
@@ -44,11 +51,18 @@ class HeadlessHost : public Host {
     void messageBox(Window* owner, const std::string& caption, const std::string& text) override;
 
     // ---- test controls ----
-    // The manual clock (starts at 0). Also usable as a platform::Clock.
+    // The manual clock (starts at 0), also usable as a platform::Clock by
+    // any thread: tickCount() reads it; sleepMs(ms) returns at once, having
+    // moved it by `ms` (the timers that came due then fire at the loop's
+    // next turn or the next advance()).
     platform::Clock& clock() { return clock_; }
-    platform::Tick now() const { return clock_.now; }
-    // Moves the clock forward, firing due timers in time order (and running
-    // posted tasks after each).
+    platform::Tick now() const { return static_cast<platform::Tick>(clock_.ms.load()); }
+    // Moves the clock forward by `ms`, firing the timers that come due in
+    // time order (the clock reads each one's due time while it runs) and
+    // running posted tasks after each. On the UI thread it runs at once (also
+    // from inside a task of a loop); from any other thread it runs on the UI
+    // thread and returns when done, so the UI thread must be in run() or a
+    // modal loop then.
     void advance(uint32_t ms);
     // Runs the tasks posted so far (and those they post). Returns how many ran.
     int runPending();
@@ -88,9 +102,13 @@ class HeadlessHost : public Host {
 
   private:
     struct ManualClock : platform::Clock {
-        platform::Tick now = 0;
-        platform::Tick tickCount() override { return now; }
-        void sleepMs(uint32_t ms) override { now += ms; }
+        explicit ManualClock(HeadlessHost& host) : host(host) {}
+        HeadlessHost& host;
+        std::atomic<uint64_t> ms{0};
+        platform::Tick tickCount() override { return static_cast<platform::Tick>(ms.load()); }
+        void sleepMs(uint32_t step) override;
+        // Moves the clock to `t` unless it is already past it.
+        void moveTo(uint64_t t);
     };
     struct Timer {
         uint64_t due = 0;
@@ -101,15 +119,16 @@ class HeadlessHost : public Host {
 
     bool loopUntil(const std::function<bool()>& done);
     bool fireNextTimer(uint64_t limit);
+    void advanceOnUiThread(uint32_t ms);
     bool inputAllowed(Window& window) const;
 
-    ManualClock clock_;
-    uint64_t time_ = 0;
+    ManualClock clock_{*this};
     std::map<TimerKey, Timer> timers_;
     uint64_t timerOrder_ = 0;
     std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<Task> tasks_;
+    bool clockMoved_ = false;  // a sleeper moved the clock (guarded by mutex_)
     std::atomic<bool> quit_{false};
     int exitCode_ = 0;
     std::map<Window*, std::optional<int>> modalResults_;
