@@ -34,6 +34,7 @@ bool InstallLog::attach(const std::string& path) {
 }
 
 void InstallLog::line(const std::string& text) {
+    lastText_ = text;
     const std::string full = timestamp() + "   " + text + "\n";
     if (!file_) {
         pending_.push_back(full);

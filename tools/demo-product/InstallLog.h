@@ -17,9 +17,12 @@ class InstallLog {
 
     // "YYYY-MM-DD hh:mm:ss.mmm   <text>".
     void line(const std::string& text);
+    // The text of the last line written; empty before the first.
+    const std::string& lastText() const { return lastText_; }
 
   private:
     platform::UniqueFile file_;
     std::string path_;
     std::vector<std::string> pending_;
+    std::string lastText_;
 };

@@ -44,6 +44,6 @@ int main(int argc, char** argv) {
                                  bytes(demo_product_icon_start, demo_product_icon_end)};
     const int result = installProduct(request, payload, platform::registryStore(), log);
     if (result != 0)
-        std::fprintf(stderr, "%s: installation failed, see %s\n", argv[0], log.path().c_str());
+        std::fprintf(stderr, "%s: installation failed: %s\n", argv[0], log.lastText().c_str());
     return result;
 }
