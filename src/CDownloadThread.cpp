@@ -24,10 +24,10 @@ void WorkerSignal::waitFor(std::chrono::milliseconds timeout) {
 CThread::CThread(std::shared_ptr<WorkerSignal> signal) : signal_(std::move(signal)) {}
 
 CThread::~CThread() {
-    finish();
+    endAndJoin();
 }
 
-void CThread::finish() {
+void CThread::endAndJoin() {
     quit_ = true;
     wake();
     if (handle_.joinable())
@@ -46,7 +46,7 @@ int CThread::assign(DownloadTask* job) {
     return 1;
 }
 
-void CThread::end() {
+void CThread::endLoop() {
     state_ = kEnd;
     wake();
 }
@@ -87,7 +87,7 @@ CDownloadThread::CDownloadThread(std::shared_ptr<WorkerSignal> signal, int outpu
 
 // The worker's loop uses tool_: it must end before the members go.
 CDownloadThread::~CDownloadThread() {
-    finish();
+    endAndJoin();
 }
 
 int CDownloadThread::run() {
@@ -120,7 +120,7 @@ void CThreadManager::adopt(std::unique_ptr<CThread> worker) {
 
 void CThreadManager::joinAll() {
     for (auto& worker : workers_)
-        worker->finish();
+        worker->endAndJoin();
     idleThreads.clear();
     busyThreads.clear();
     workers_.clear();
@@ -155,7 +155,7 @@ void CThreadManager::reclaimThreads() {
 
 void CThreadManager::stopThreads() {
     for (CThread* worker : idleThreads)
-        worker->end();
+        worker->endLoop();
 }
 
 // ---- CDownloadThreadManager ----

@@ -48,10 +48,10 @@ class CThread {
     int start();
     // Gives the worker a job and wakes it. Returns 1.
     int assign(DownloadTask* job);
-    // Tells an idle worker to end its loop.
-    void end();
+    // Tells an idle worker to end its loop; returns without waiting.
+    void endLoop();
     // Ends the loop (after a job in progress) and joins the thread; idempotent.
-    void finish();
+    void endAndJoin();
     int state() const { return state_.load(); }
 
     // The job (nothing in the base class).
