@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "platform/UniqueFd.h"
@@ -48,6 +49,45 @@ class TaskManagerTest : public ::testing::Test {
     TempFolder work;
     MakerServerProcess server{MakerServerOptions{files.path(), false, {}}};
     LogCapture log{work / "run.log"};
+};
+
+// A loopback server that answers each connection with one canned header
+// text, for header forms maker-server never sends.
+class CannedHeaderServer {
+  public:
+    explicit CannedHeaderServer(std::string answer)
+        : answer_(std::move(answer)),
+          listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_.get(), 4);
+        ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &size);
+        url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/f.bin";
+        thread_ = std::thread([this] { serveOne(); });
+    }
+    ~CannedHeaderServer() {
+        ::shutdown(listener_.get(), SHUT_RDWR);  // ends a wait in accept
+        thread_.join();
+    }
+    const std::string& url() const { return url_; }
+
+  private:
+    void serveOne() {
+        platform::UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!client)
+            return;
+        char request[4096];
+        ::recv(client.get(), request, sizeof request, 0);  // one small HEAD request
+        ::send(client.get(), answer_.data(), answer_.size(), MSG_NOSIGNAL);
+    }
+
+    std::string answer_;
+    platform::UniqueFd listener_;
+    std::string url_;
+    std::thread thread_;
 };
 
 struct TaskRange {
@@ -407,5 +447,29 @@ TEST_F(TaskManagerTest, FreshTasksCutALongerOutputFile) {
         EXPECT_EQ(platform::fileExists(output) ? static_cast<int64_t>(readFile(output).size()) : -1,
                   c.after)
             << c.before;
+    }
+}
+
+// The length comes from Content-Range (after its "/") when the answer has
+// one, else from Content-Length; header names in any letter case.
+TEST_F(TaskManagerTest, LengthFromContentRangeOrContentLength) {
+    const struct {
+        const char* headers;
+        int64_t length;
+    } cases[] = {
+        {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-0/12345\r\n"
+         "Content-Length: 1\r\nServer: canned\r\n",
+         12345},
+        {"HTTP/1.1 206 Partial Content\r\ncontent-range: bytes 0-99/777\r\n", 777},
+        {"HTTP/1.1 200 OK\r\ncontent-length: 4096\r\n", 4096},
+        {"HTTP/1.1 200 OK\r\nContent-Length:   88 \r\n", 88},
+        {"HTTP/1.1 200 OK\r\nContent-Range: bytes */\r\n", 0},
+        {"HTTP/1.1 200 OK\r\nContent-Length: many\r\n", 0},
+        {"HTTP/1.1 200 OK\r\nServer: canned\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        CannedHeaderServer canned(std::string(c.headers) + "Connection: close\r\n\r\n");
+        CDownloadTaskManager tasks(canned.url(), work / "out.bin", infoPath());
+        EXPECT_EQ(tasks.getContentLength(), c.length) << c.headers;
     }
 }
