@@ -201,7 +201,8 @@ int64_t CDownloadTaskManager::getContentLength() {
         CLibcurlTool::requestHeadersWithRetry(remoteUrl, headers, clock_);
         if (!CLibcurlTool::hasHeader(headers, "location"))
             break;
-        std::string target = resolveRedirect(remoteUrl, CLibcurlTool::headerValue(headers, "location"));
+        std::string target =
+            resolveRedirect(remoteUrl, CLibcurlTool::headerValue(headers, "location"));
         if (target.empty() || redirects >= kMaxRedirects) {
             LOG(INFO) << " Get Contentlength = " << 0;
             return 0;

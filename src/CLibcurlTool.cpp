@@ -357,7 +357,8 @@ CLibcurlTool::HeaderAnswer CLibcurlTool::requestHeadersWithRetry(const std::stri
             return answer;
         }
         int64_t asked = answer.code == CURLE_OK ? retryAfterMs(buffer) : -1;
-        auto pause = static_cast<uint32_t>(asked >= 0 ? asked : kRetryDelaysMs[answer.attempts - 1]);
+        auto pause =
+            static_cast<uint32_t>(asked >= 0 ? asked : kRetryDelaysMs[answer.attempts - 1]);
         logFailedAttempt(answer.attempts, answer.code, answer.status,
                          ", again in " + std::to_string(pause) + " ms");
         clock.sleepMs(pause);

@@ -40,8 +40,8 @@ TEST(BusyServerTest, DownloadsVerifyUnderAThirdOf503s) {
         hooks.clock = &fast;
         hooks.isOnline = [](const std::string&) { return true; };
         std::string output = work / ("setup-" + std::to_string(run) + ".bin");
-        int result = CDownLoadImpl().SuperDownloadFile(
-            server.httpUrl("/f.bin?statusshare=503:33"), output, md5, hooks);
+        int result = CDownLoadImpl().SuperDownloadFile(server.httpUrl("/f.bin?statusshare=503:33"),
+                                                       output, md5, hooks);
         EXPECT_EQ(result, CDownLoadImpl::kComplete) << "run " << run;
         if (result == CDownLoadImpl::kComplete && fileMd5(output) == md5)
             ++verified;

@@ -56,8 +56,7 @@ class TaskManagerTest : public ::testing::Test {
 class CannedHeaderServer {
   public:
     explicit CannedHeaderServer(std::string answer)
-        : answer_(std::move(answer)),
-          listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        : answer_(std::move(answer)), listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -351,19 +350,34 @@ TEST_F(TaskManagerTest, LengthProbeRetriesPassingFailures) {
     };
     const int64_t size = 3 * 1048576 + 5;
     const Case cases[] = {
-        {"?status=503&faults=1", size, 2, {1000},
+        {"?status=503&faults=1",
+         size,
+         2,
+         {1000},
          {" Header request attempt 1/3 failed: status 503, again in 1000 ms"}},
-        {"?status=503", 0, 3, {1000, 2000},
+        {"?status=503",
+         0,
+         3,
+         {1000, 2000},
          {" Header request attempt 1/3 failed: status 503, again in 1000 ms",
           " Header request attempt 2/3 failed: status 503, again in 2000 ms",
           " Header request attempt 3/3 failed: status 503, giving up"}},
-        {"?status=429&faults=2", size, 3, {1000, 2000},
+        {"?status=429&faults=2",
+         size,
+         3,
+         {1000, 2000},
          {" Header request attempt 1/3 failed: status 429, again in 1000 ms",
           " Header request attempt 2/3 failed: status 429, again in 2000 ms"}},
         {"?status=404", 0, 1, {}, {" Header request attempt 1/3 failed: status 404, final"}},
-        {"?status=503&retryafter=2&faults=1", size, 2, {2000},
+        {"?status=503&retryafter=2&faults=1",
+         size,
+         2,
+         {2000},
          {" Header request attempt 1/3 failed: status 503, again in 2000 ms"}},
-        {"?status=503&retryafter=11&faults=1", size, 2, {1000},  // too long: the usual pause
+        {"?status=503&retryafter=11&faults=1",
+         size,
+         2,
+         {1000},  // too long: the usual pause
          {" Header request attempt 1/3 failed: status 503, again in 1000 ms"}},
         {"?length=0", 0, 1, {}, {}},  // no length is an answer, not a failure
     };
@@ -401,12 +415,9 @@ TEST_F(TaskManagerTest, AnnouncedLengthAboveTheCeilingIsRefused) {
         errorcode result;
     };
     const Case cases[] = {
-        {INT64_MAX, 0, ecNoContentLength},
-        {INT64_MAX, expected, ecNoContentLength},
-        {capacity + 1, 0, ecNoContentLength},
-        {16 * expected + 1, expected, ecNoContentLength},
-        {16 * expected, expected, ecSuccess},
-        {3 * 1048576 + 5, 0, ecSuccess},
+        {INT64_MAX, 0, ecNoContentLength},    {INT64_MAX, expected, ecNoContentLength},
+        {capacity + 1, 0, ecNoContentLength}, {16 * expected + 1, expected, ecNoContentLength},
+        {16 * expected, expected, ecSuccess}, {3 * 1048576 + 5, 0, ecSuccess},
     };
     for (const Case& c : cases) {
         CDownloadTaskManager tasks(url("?length=" + std::to_string(c.announced)), work / "out.bin",
@@ -435,8 +446,8 @@ TEST_F(TaskManagerTest, FreshTasksCutALongerOutputFile) {
         int64_t before;  // -1: no file
         int64_t after;
     };
-    const Case cases[] = {{length + 4096, length}, {length + 1, length}, {length, length},
-                          {1000, 1000}, {-1, -1}};
+    const Case cases[] = {
+        {length + 4096, length}, {length + 1, length}, {length, length}, {1000, 1000}, {-1, -1}};
     const std::string output = work / "out.bin";
     for (const Case& c : cases) {
         std::remove(output.c_str());

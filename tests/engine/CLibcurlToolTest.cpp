@@ -224,8 +224,10 @@ TEST_F(TransferTest, HeaderRetriesWithoutAnAnswer) {
         {"ftp://127.0.0.1:1/f.bin", CURLE_UNSUPPORTED_PROTOCOL, 1, {}},
         {server.httpUrl("/f.bin?status=503&retryafter=0&faults=1"), CURLE_OK, 2, {0}},
         {server.httpUrl("/f.bin?status=500&retryafter=10&faults=1"), CURLE_OK, 2, {10000}},
-        {server.httpUrl("/f.bin?status=500&retryafter=Wed,%2021%20Oct%202015&faults=1"), CURLE_OK,
-         2, {1000}},  // a date is not honoured: the usual pause
+        {server.httpUrl("/f.bin?status=500&retryafter=Wed,%2021%20Oct%202015&faults=1"),
+         CURLE_OK,
+         2,
+         {1000}},  // a date is not honoured: the usual pause
     };
     for (const Case& c : cases) {
         engine_test::SleepRecordingClock clock;

@@ -119,8 +119,8 @@ TEST_F(MakerServerTest, StatusShareFollowsTheSeed) {
         EXPECT_TRUE(seeded.ready());
         std::string seen;
         for (int i = 0; i < 90; ++i) {
-            long status = request(curl, seeded.httpUrl("/f.bin?statusshare=503:33"), nullptr, true)
-                              .status;
+            long status =
+                request(curl, seeded.httpUrl("/f.bin?statusshare=503:33"), nullptr, true).status;
             EXPECT_TRUE(status == 200 || status == 503) << status;
             seen += status == 503 ? 'x' : '.';
         }
