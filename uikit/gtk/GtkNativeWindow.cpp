@@ -166,6 +166,8 @@ GtkNativeWindow::~GtkNativeWindow() {
     gtk_im_context_set_client_window(im_, nullptr);
     g_object_unref(im_);
     gtk_widget_destroy(window_);
+    if (alphaShape_ != nullptr)
+        cairo_region_destroy(alphaShape_);
 }
 
 Rect GtkNativeWindow::bounds() const {
@@ -189,8 +191,8 @@ void GtkNativeWindow::setBounds(const Rect& b) {
 
 void GtkNativeWindow::applyShape() {
     const Size corner = kitWindow_.roundCorner();
-    if (alpha_ || corner.width <= 0 || corner.height <= 0)
-        return;
+    if (alpha_ || kitWindow_.transparent() || corner.width <= 0 || corner.height <= 0)
+        return;  // a transparent skin is shaped from its pixels instead
     // Without a compositor: cut the rounded corners out of the window shape.
     const int w = bounds_.width();
     const int h = bounds_.height();
@@ -210,7 +212,35 @@ void GtkNativeWindow::applyShape() {
     cairo_region_destroy(region);
 }
 
+// Without a compositor a transparent skin would show as an opaque square:
+// the window is cut to the pixels the skin paints more than half opaque. The
+// shape follows the picture (an animation may reach beyond its first frame),
+// so it is worked out again after every paint and sent when it changed.
+void GtkNativeWindow::applyAlphaShape() {
+    if (alpha_ || !kitWindow_.transparent())
+        return;
+    const Size size = kitWindow_.clientSize();
+    cairo_surface_t* pixels =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    cairo_t* cr = cairo_create(pixels);
+    shapePass_ = true;  // the kit then leaves what the skin does not paint clear
+    kitWindow_.paint(cr, Rect::fromSize(0, 0, size.width, size.height));
+    shapePass_ = false;
+    cairo_destroy(cr);
+    cairo_region_t* region = gdk_cairo_region_create_from_surface(pixels);
+    cairo_surface_destroy(pixels);
+    if (alphaShape_ != nullptr && cairo_region_equal(alphaShape_, region)) {
+        cairo_region_destroy(region);
+        return;
+    }
+    gtk_widget_shape_combine_region(window_, region);
+    if (alphaShape_ != nullptr)
+        cairo_region_destroy(alphaShape_);
+    alphaShape_ = region;
+}
+
 void GtkNativeWindow::show(bool takeFocus) {
+    applyAlphaShape();
     gtk_window_set_focus_on_map(GTK_WINDOW(window_), takeFocus);
     gtk_widget_show_all(window_);
     gtk_window_move(GTK_WINDOW(window_), bounds_.left, bounds_.top);
@@ -282,6 +312,7 @@ gboolean GtkNativeWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer p) {
     if (!gdk_cairo_get_clip_rectangle(cr, &clip))
         return TRUE;
     self(p)->kitWindow_.paint(cr, Rect::fromSize(clip.x, clip.y, clip.width, clip.height));
+    self(p)->applyAlphaShape();
     return TRUE;
 }
 

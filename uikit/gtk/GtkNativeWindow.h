@@ -31,7 +31,8 @@ class GtkNativeWindow : public NativeWindow {
     void setCursor(Cursor cursor) override;
     double scale() const override;
     void setIcon(cairo_surface_t* image) override;
-    bool hasAlpha() const override { return alpha_; }
+    // True also while the window paints for its shape (see applyAlphaShape).
+    bool hasAlpha() const override { return alpha_ || shapePass_; }
 
     GtkWindow* gtkWindow() const { return GTK_WINDOW(window_); }
 
@@ -52,6 +53,7 @@ class GtkNativeWindow : public NativeWindow {
                                    gpointer self);
     static void onCommit(GtkIMContext*, const gchar* text, gpointer self);
     void applyShape();
+    void applyAlphaShape();
 
     Window& kitWindow_;
     GtkWidget* window_ = nullptr;
@@ -61,6 +63,8 @@ class GtkNativeWindow : public NativeWindow {
     bool enabled_ = true;
     bool iconified_ = false;
     bool alpha_ = false;
+    bool shapePass_ = false;
+    cairo_region_t* alphaShape_ = nullptr;  // owned; the shape last given to X
     Cursor cursor_ = Cursor::Arrow;
 };
 
