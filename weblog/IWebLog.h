@@ -43,6 +43,11 @@ class IWebLog {
                           const char* category, const char* action, const char* label,
                           const char* extra) = 0;
 
+    // Makes the request in progress, and every later one, fail soon; for an
+    // owner that must end while another thread is inside a request. Callable
+    // from any thread; the client stays usable only for release.
+    virtual void Cancel() = 0;
+
     // Release clients with DestroyExportObj (or WebLogReleaser), which also
     // prints the release mark of the debug output.
     virtual ~IWebLog() = default;

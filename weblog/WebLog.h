@@ -49,10 +49,7 @@ class WebLog : public IWebLog {
     // One GET (see httpGet): 0, or -1.
     int OpenUrl(const std::string& url, std::string& answer);
 
-    // Makes the request in progress, and every later one, fail at once; for
-    // an owner that must end while another thread is inside a request.
-    // Callable from any thread.
-    void Cancel() { cancelled_ = true; }
+    void Cancel() override { cancelled_ = true; }
 
     const std::string& Guid() const { return guid_; }
     const std::string& UserId() const { return userId_; }

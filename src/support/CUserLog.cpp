@@ -6,7 +6,6 @@
 #include "platform/Resources.h"
 #include "weblog/Endpoints.h"
 #include "weblog/FormEncode.h"
-#include "weblog/WebLog.h"
 
 struct CUserLog::Core {
     ReporterSettings settings;
@@ -20,12 +19,14 @@ struct CUserLog::Core {
     std::string productName;
 
     std::atomic<bool> reporting{true};  // the user's consent (AddEvent only)
+    // Both change under queueLock, which the idle worker's wait checks them
+    // under, so a stop is never missed; atomic for the reads outside it.
     std::atomic<bool> stop{false};     // the process ends: finish what is queued
     std::atomic<bool> abandon{false};  // the end cannot wait longer: finish now
-    std::mutex wakeLock;
-    std::condition_variable wake;  // new events or the stop
-    std::atomic<bool> ended{false};
+    std::condition_variable_any wake;  // on queueLock: new events, the stop or the abandon
+    std::mutex endLock;
     std::condition_variable endedSignal;
+    std::atomic<bool> ended{false};  // set under endLock
 
     void add(UsageEvent event) {
         std::unique_lock<BoundedLock> lock(queueLock, kLockWait);
@@ -34,6 +35,15 @@ struct CUserLog::Core {
         queue.push_back(std::move(event));
         lock.unlock();
         wake.notify_one();
+    }
+
+    // Sets `flag` under the queue's lock and wakes the worker.
+    void raise(std::atomic<bool>& flag) {
+        {
+            std::lock_guard<BoundedLock> lock(queueLock);
+            flag = true;
+        }
+        wake.notify_all();
     }
 
     bool siteName(int site, std::string& name) const {
@@ -67,9 +77,11 @@ struct CUserLog::Core {
         return text + "cd4=" + weblog::PercentEncode(product);
     }
 
-    void sleepIdle() {
-        std::unique_lock<std::mutex> lock(wakeLock);
-        wake.wait_for(lock, kIdleWait);
+    // With the queue locked: waits at most kIdleWait for an event, the stop
+    // or the abandon. The check and the wait are one step under the lock, so
+    // an event queued just before the wait still wakes it.
+    void waitForWork(std::unique_lock<BoundedLock>& lock) {
+        wake.wait_for(lock, kIdleWait, [this] { return !queue.empty() || stop || abandon; });
     }
 };
 
@@ -104,18 +116,17 @@ CUserLog::CUserLog(std::unique_ptr<IWebLog, WebLogReleaser> client, ReporterSett
 CUserLog::~CUserLog() {
     if (!worker_.joinable())
         return;
-    core_->stop = true;
-    core_->wake.notify_all();
-    std::unique_lock<std::mutex> lock(core_->wakeLock);
+    core_->raise(core_->stop);
+    std::unique_lock<std::mutex> lock(core_->endLock);
     const bool ended =
         core_->endedSignal.wait_for(lock, kStopWait, [this] { return core_->ended.load(); });
     lock.unlock();
     if (!ended) {
         // The worker is inside a request or has more to send than time allows:
         // stop what is queued and cut the request short.
-        core_->abandon = true;
-        if (auto* webLog = dynamic_cast<weblog::WebLog*>(core_->client.get()))
-            webLog->Cancel();
+        core_->raise(core_->abandon);
+        if (core_->client)
+            core_->client->Cancel();
     }
     worker_.join();
 }
@@ -131,10 +142,9 @@ void CUserLog::runWorker(std::shared_ptr<Core> core) {
         if (!lock.owns_lock())
             continue;
         if (core->queue.empty()) {
-            lock.unlock();
             if (core->stop)
                 break;
-            core->sleepIdle();
+            core->waitForWork(lock);
             continue;
         }
         const UsageEvent event = std::move(core->queue.front());
@@ -150,7 +160,7 @@ void CUserLog::runWorker(std::shared_ptr<Core> core) {
         }
     }
     {
-        std::lock_guard<std::mutex> lock(core->wakeLock);
+        std::lock_guard<std::mutex> lock(core->endLock);
         core->ended = true;
     }
     core->endedSignal.notify_all();

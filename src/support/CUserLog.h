@@ -49,8 +49,7 @@ class CUserLog {
     CUserLog(std::unique_ptr<IWebLog, WebLogReleaser> client, ReporterSettings settings);
     // Sets the stop flag and lets the worker deliver what is queued for at
     // most kStopWait; then drops the rest, cuts a request in progress short
-    // (clients made by CreateExportObj can be cancelled), waits for the worker
-    // and releases the client.
+    // (IWebLog::Cancel), waits for the worker and releases the client.
     ~CUserLog();
     CUserLog(const CUserLog&) = delete;
     CUserLog& operator=(const CUserLog&) = delete;

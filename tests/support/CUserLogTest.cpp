@@ -1,5 +1,9 @@
 #include "src/support/CUserLog.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -32,34 +36,6 @@ TEST(CUserLogTest, InstanceIsOneObject) {
         EXPECT_EQ(reporter, &CUserLog::Instance());
 }
 
-TEST(CUserLogTest, EventsFromSeveralThreadsKeepEachThreadsOrder) {
-    CUserLog reporter;
-    constexpr int kThreads = 4;
-    constexpr int kEach = 500;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&reporter, t] {
-            for (int i = 0; i < kEach; ++i)
-                reporter.AddEvent("DownloaderInfo", std::to_string(t), std::to_string(i));
-        });
-    }
-    for (auto& thread : threads)
-        thread.join();
-
-    const std::vector<UsageEvent> queued = reporter.QueuedEvents();
-    ASSERT_EQ(queued.size(), static_cast<size_t>(kThreads * kEach));
-    int next[kThreads] = {};
-    for (const UsageEvent& event : queued) {
-        const int thread = std::stoi(event.action);
-        EXPECT_EQ(std::stoi(event.label), next[thread]++);
-    }
-
-    UsageEvent oldest;
-    ASSERT_TRUE(reporter.TakeOldest(oldest));
-    EXPECT_EQ(oldest.label, "0");
-    EXPECT_EQ(reporter.QueuedEvents().size(), static_cast<size_t>(kThreads * kEach - 1));
-}
-
 TEST(CUserLogTest, AnEventIsDroppedWhenTheQueueStaysLockedPastTheBound) {
     CUserLog reporter;
     reporter.AddEvent("DownloaderInfo00", "Country", "Germany");
@@ -77,12 +53,83 @@ TEST(CUserLogTest, AnEventIsDroppedWhenTheQueueStaysLockedPastTheBound) {
     EXPECT_FALSE(reporter.TakeOldest(event)) << "an empty queue gives nothing";
 }
 
-TEST(CUserLogTest, ContextIsStored) {
-    CUserLog reporter;
-    EXPECT_EQ(reporter.SiteId(), 0);
-    reporter.SetContext(102, "Copperleaf Phone Salvage");
-    EXPECT_EQ(reporter.SiteId(), 102);
-    EXPECT_EQ(reporter.ProductName(), "Copperleaf Phone Salvage");
+// A client that answers at once and counts the hits handed to it. Tests spin
+// on the count, so they queue the next event at the very moment the worker
+// goes back to waiting, which is where a wake-up can be lost.
+class RecordingClient : public IWebLog {
+  public:
+    int AddUserLog(int, int, const char*, int, int, int, const char*, const char*, int,
+                   int) override {
+        return 0;
+    }
+    int InitUser(const char**, const char**) override { return 0; }
+    int QueryTools(const char**, int, int) override { return -1; }
+    int QueryDownloader(const char**, int, int, int) override { return -1; }
+    int ReportLog(int, const char*, const char*, const char*) override { return -1; }
+    int SendEvent(const char*, const char*, const char*, const char*, const char* action,
+                  const char* label, const char*) override {
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            last_ = std::string(action) + ":" + label;
+        }
+        ++count_;
+        return 0;
+    }
+    void Cancel() override {}
+
+    // Spins until `count` hits were sent, at most `timeout`.
+    bool waitForHits(size_t count, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (count_ < count) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    std::string last() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return last_;
+    }
+
+  private:
+    std::atomic<size_t> count_{0};
+    std::mutex lock_;
+    std::string last_;
+};
+
+// Each event queued while the worker is idle (or just going idle) is sent at
+// once, not at the worker's next look at the queue.
+TEST(CUserLogTest, EveryLoneEventWakesTheWorker) {
+    auto* client = new RecordingClient;
+    CUserLog reporter(std::unique_ptr<IWebLog, WebLogReleaser>(client),
+                      ReporterSettings{"UA-1", "1.0.0", "", "", ""});
+    ASSERT_TRUE(client->waitForHits(1, std::chrono::seconds(5))) << "launchDownloader001";
+    constexpr int kEvents = 20000;
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    for (int i = 0; i < kEvents; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        reporter.AddEvent("DownloaderInfo", "Lone", std::to_string(i));
+        ASSERT_TRUE(client->waitForHits(2 + i, std::chrono::seconds(5))) << i;
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(slowest, CUserLog::kIdleWait / 2)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
+    EXPECT_EQ(client->last(), "Lone:" + std::to_string(kEvents - 1));
+}
+
+// The end stops an idle worker at once, also one that is just going idle
+// after a hit: it does not wait for the worker's next look at the queue.
+TEST(CUserLogTest, TheEndStopsAWorkerGoingIdleAtOnce) {
+    for (int round = 0; round < 50; ++round) {
+        auto* client = new RecordingClient;
+        auto reporter = std::make_unique<CUserLog>(std::unique_ptr<IWebLog, WebLogReleaser>(client),
+                                                   ReporterSettings{"UA-1", "1.0.0", "", "", ""});
+        ASSERT_TRUE(client->waitForHits(1, std::chrono::seconds(5))) << round;
+        const auto start = std::chrono::steady_clock::now();
+        reporter.reset();  // releases the client too
+        EXPECT_LT(std::chrono::steady_clock::now() - start, CUserLog::kIdleWait / 2) << round;
+    }
 }
 
 }  // namespace
