@@ -36,9 +36,10 @@ int WriteIdentity(platform::RegistryStore& store, const std::string& guid,
 
 }  // namespace SystemInfo
 
-// The name of the running system (os-release's PRETTY_NAME, else uname);
+// The name of the running system (os-release's PRETTY_NAME, else uname), the
+// counterpart here of the Windows version table's name (WindowsVersion.h);
 // prints the kernel's "major,minor" as debug output.
-std::string WindowsVersionName();
+std::string RunningSystemName();
 
 // The processor part (CPUID leaf 1 as "%08X%08X", EDX then EAX; elsewhere the
 // first 16 hex digits of /etc/machine-id, upper case) followed by the root

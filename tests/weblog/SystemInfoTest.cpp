@@ -91,9 +91,11 @@ TEST(IdentityTest, WrittenValuesAreReadBackUpTo259Characters) {
 }
 
 TEST(SystemFactsTest, FactsHaveTheirShapes) {
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
-    EXPECT_EQ(weblog::SystemInfo::ComputerName(), host);
+    // The kernel's own record of the name, read apart from the C library.
+    std::string host;
+    std::getline(std::ifstream("/proc/sys/kernel/hostname"), host);
+    ASSERT_FALSE(host.empty());
+    EXPECT_EQ(weblog::SystemInfo::ComputerName(), host) << "whole, not cut or qualified";
 
     const std::string address = weblog::SystemInfo::LocalAddress();
     EXPECT_TRUE(address.empty() || std::regex_match(address, std::regex(R"(\d+\.\d+\.\d+\.\d+)")))
