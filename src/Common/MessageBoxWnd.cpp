@@ -1,6 +1,7 @@
 #include "src/Common/MessageBoxWnd.h"
 
 #include "src/Common/InstallUIMainWnd.h"
+#include "src/Common/LanguageTable.h"
 #include "src/support/Logging.h"
 #include "uikit/Control.h"
 #include "uikit/Host.h"
@@ -53,16 +54,8 @@ const KindRow* findKind(int kind) {
     return nullptr;
 }
 
-// Language files by language index; Arabic (8) has none in the archive.
-const char* const kLanguageFiles[] = {
-    "language_english.xml",  "language_japanese.xml",   "language_chinese.xml",
-    "language_spanish.xml",  "language_german.xml",     "language_french.xml",
-    "language_russian.xml",  "language_portuguese.xml", "language_arabic.xml",
-    "language_italiano.xml", "language_chinesetrad.xml"};
-
 std::string languageFilePath(int index) {
-    const int count = static_cast<int>(sizeof kLanguageFiles / sizeof kLanguageFiles[0]);
-    return std::string("language/") + kLanguageFiles[index >= 0 && index < count ? index : 0];
+    return std::string("language/") + languageFileName(index);
 }
 
 std::string pageText(uikit::Control& page, const char* key) {
@@ -122,7 +115,7 @@ void MessageBoxWnd::applyTexts() {
     // A language without a file of its own (Arabic) shows English rather than
     // a dialog without a word in it.
     if (!language)
-        language = builder.buildDetached(languageFilePath(0));
+        language = builder.buildDetached(languageFilePath(kEnglishIndex));
     if (!language)
         return;
     uikit::Control* page = language->findByName("message_page");
