@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -24,24 +25,9 @@ namespace {
 constexpr auto kPassWait = std::chrono::milliseconds(10);
 constexpr size_t kDigestChunk = 1 << 20;
 
-std::string megabytesText(double mbPerSecond) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f MB/s", mbPerSecond);
-    return text;
-}
-
 bool isContentDeliveryAddress(const std::string& url) {
     return url.find("cdn") != std::string::npos || url.find("dl.") != std::string::npos;
 }
-
-// The speed bookkeeping of one download.
-struct SpeedSamples {
-    int64_t lastBytes = 0;
-    platform::Tick lastTick = 0;
-    bool noSpeedSent = false;
-    double lowest = 102400.0;
-    double highest = 0.0;
-};
 
 // Milliseconds from `earlier` to `later` on the 32-bit tick counter; negative
 // when `later` was taken first.
@@ -49,45 +35,54 @@ int64_t elapsedMs(platform::Tick later, platform::Tick earlier) {
     return static_cast<int32_t>(later - earlier);
 }
 
-void reportFigures(const DownloadInfo& info, const SpeedSamples& samples, CUserLog& userLog) {
-    double average =
-        std::floor(static_cast<double>(info.averageBytesPerSecond()) / 1048576.0 * 100) / 100;
-    std::string averageText = megabytesText(average);
-    LOG(INFO) << " Average speed: " << averageText;
-    userLog.AddEvent("DownloaderInfo00", "DownloadRate", averageText);
+void reportFigures(const DownloadInfo& info, const DownloadSpeedSamples& samples,
+                   CUserLog& userLog) {
+    const std::string average = averageSpeedText(info.averageBytesPerSecond());
+    LOG(INFO) << " Average speed: " << average;
+    userLog.AddEvent("DownloaderInfo00", "DownloadRate", average);
     userLog.AddEvent("DownloaderInfo", "TotalRequestTimes", std::to_string(info.requestTimes));
-    std::string lowest = megabytesText(samples.lowest);
-    std::string highest = megabytesText(samples.highest);
+    const std::string lowest = megabytesPerSecondText(samples.lowest);
+    const std::string highest = megabytesPerSecondText(samples.highest);
     userLog.AddEvent("DownloaderInfo00", "DownloadRateMin", lowest);
     userLog.AddEvent("DownloaderInfo00", "DownloadRateMax", highest);
     LOG(INFO) << " Download speed range " << lowest << " - " << highest;
 }
 
-// Samples the speed; returns false when the no-progress limit is reached.
-bool sampleProgress(const DownloadInfo& info, SpeedSamples& s, CUserLog& userLog) {
-    if (info.bytes > s.lastBytes) {
-        int64_t elapsed = elapsedMs(info.tick, s.lastTick);
+}  // namespace
+
+std::string megabytesPerSecondText(double megabytesPerSecond) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f MB/s", megabytesPerSecond);
+    return text;
+}
+
+std::string averageSpeedText(int64_t bytesPerSecond) {
+    const double megabytes = static_cast<double>(bytesPerSecond) / 1048576.0;
+    return megabytesPerSecondText(std::floor(megabytes * 100) / 100);
+}
+
+bool DownloadSpeedSamples::sample(int64_t bytes, platform::Tick tick, CUserLog& userLog) {
+    if (bytes > lastBytes) {
+        const int64_t elapsed = elapsedMs(tick, lastTick);
         if (elapsed > 0) {
-            double mb = (static_cast<double>(info.bytes - s.lastBytes) / 1024 / 1024) /
-                        (static_cast<double>(elapsed) / 1000);
-            s.highest = std::max(s.highest, mb);
-            s.lowest = std::min(s.lowest, mb);
+            const double mb = (static_cast<double>(bytes - lastBytes) / 1024 / 1024) /
+                              (static_cast<double>(elapsed) / 1000);
+            highest = std::max(highest, mb);
+            lowest = std::min(lowest, mb);
         }
-        s.lastBytes = info.bytes;
-        s.lastTick = info.tick;
-    } else if (info.bytes == s.lastBytes) {
-        int64_t elapsed = elapsedMs(info.tick, s.lastTick);
-        if (elapsed >= CDownLoadImpl::kNoSpeedEventMs && !s.noSpeedSent) {
+        lastBytes = bytes;
+        lastTick = tick;
+    } else if (bytes == lastBytes) {
+        const int64_t elapsed = elapsedMs(tick, lastTick);
+        if (elapsed >= CDownLoadImpl::kNoSpeedEventMs && !noSpeedSent) {
             userLog.AddEvent("DownloaderInfo00", "NoDownloadSpeed", "");
-            s.noSpeedSent = true;
+            noSpeedSent = true;
         }
         if (elapsed >= CDownLoadImpl::kNoProgressLimitMs)
             return false;
     }
     return true;
 }
-
-}  // namespace
 
 int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& localPath,
                                      const std::string& md5) {
@@ -110,14 +105,14 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
     if (downloader.downloadInit(contentDelivery) != ecSuccess)
         return giveUp(kNotComplete);
     downloader.start();
-    SpeedSamples samples;
+    DownloadSpeedSamples samples;
     samples.lastTick = clock.tickCount();
     int64_t reportedBytes = -1;
     for (;;) {
         if (!online())
             return giveUp(kOffline);
         DownloadInfo info = downloader.info();
-        if (!sampleProgress(info, samples, userLog))
+        if (!samples.sample(info.bytes, info.tick, userLog))
             return giveUp(kNoProgress);
         if (contentDelivery && info.requestTimes > 3 * downloader.taskCount()) {
             LOG(INFO) << " ---cdn fail:" << info.requestTimes << " > 3 * "

@@ -18,6 +18,28 @@ struct DownloadDriverHooks {
     int threadCount = 10;
 };
 
+// The speed bookkeeping of one download: the driver feeds it every snapshot
+// it looks at and reports the lowest and highest speed at the end.
+struct DownloadSpeedSamples {
+    int64_t lastBytes = 0;
+    platform::Tick lastTick = 0;  // the driver sets it when the download starts
+    bool noSpeedSent = false;
+    double lowest = 102400.0;  // MB/s; stays so when no interval was ever measured
+    double highest = 0.0;      // MB/s
+
+    // More bytes than last time: an interval of positive length gives a speed
+    // that moves the lowest and highest; either way the snapshot becomes the
+    // last one. The same bytes: queues "NoDownloadSpeed" (once) after 3 s
+    // without progress and returns false after 30 s. Fewer bytes: nothing.
+    bool sample(int64_t bytes, platform::Tick tick, CUserLog& userLog);
+};
+
+// "%.1f MB/s".
+std::string megabytesPerSecondText(double megabytesPerSecond);
+// The "DownloadRate" label: bytes per second / 1 048 576, truncated to two
+// decimals, then written "%.1f MB/s" (1 300 000 gives 1.23, "1.2 MB/s").
+std::string averageSpeedText(int64_t bytesPerSecond);
+
 class CDownLoadImpl {
   public:
     // Result codes of SuperDownloadFile.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "src/CDownloader.h"
 #include "src/DownloadProgressSink.h"
 #include "src/support/CUserLog.h"
 #include "tests/TempFolder.h"
@@ -99,7 +100,6 @@ TEST_F(DriverTest, CompleteDownloadReportsItsFigures) {
     std::string info = readFile(output() + ".xml");
     EXPECT_EQ(log.count(" Load tasks from file success!"), 0u);
     EXPECT_EQ(info.find("<TaskStatus>0</TaskStatus>"), std::string::npos);
-    events.QueuedEvents();
     CUserLog second;
     hooks.userLog = &second;
     EXPECT_EQ(fetch(server.httpUrl("/f.bin")), CDownLoadImpl::kComplete);
@@ -190,4 +190,76 @@ TEST_F(DriverTest, WrongAnnouncedLengthIsCaughtByTheDigest) {
     EXPECT_EQ(std::filesystem::file_size(output()), 3000000u);
     std::string md5 = fileMd5(files / "f.bin");
     EXPECT_EQ(CDownLoadImpl().checkMD5(output(), md5, "", "1.0"), 0);
+}
+
+// The "DownloadRate" label: the average over every run on the file (bytes
+// over the download time of all runs, whole bytes per millisecond), truncated
+// to two decimals of MB/s, then written with one.
+TEST(SpeedTextTest, TheAverageSpeedIsTruncatedThenWrittenWithOneDecimal) {
+    const struct {
+        int64_t bytes;
+        int64_t downloadTime;  // ms, over all runs
+        const char* text;
+    } cases[] = {
+        {1300000, 1000, "1.2 MB/s"},            // 1.2398 -> 1.23
+        {2085000, 1000, "2.0 MB/s"},            // 1.9884 -> 1.98, written rounded
+        {1048575, 1000, "1.0 MB/s"},            // 0.9995 -> 0.99, written rounded
+        {10485760, 5000 + 3000, "1.2 MB/s"},    // a resumed file: 1310 B/ms -> 1 310 000 B/s
+        {10485760, 3000, "3.3 MB/s"},           // the second run's time alone would say more
+        {999, 1000, "0.0 MB/s"},                // under a byte per millisecond
+        {5000000, 0, "0.0 MB/s"},               // no time measured
+    };
+    for (const auto& c : cases) {
+        DownloadInfo info;
+        info.bytes = c.bytes;
+        info.downloadTime = c.downloadTime;
+        EXPECT_EQ(averageSpeedText(info.averageBytesPerSecond()), c.text)
+            << c.bytes << " B in " << c.downloadTime << " ms";
+    }
+    EXPECT_EQ(megabytesPerSecondText(102400.0), "102400.0 MB/s");
+    EXPECT_EQ(megabytesPerSecondText(0.0), "0.0 MB/s");
+}
+
+// The sampler driven snapshot by snapshot: the lowest and highest speeds, the
+// one "NoDownloadSpeed" event and the 30 s rule.
+TEST(SpeedSamplesTest, SnapshotsMoveTheFiguresAsTheDriverReadsThem) {
+    struct Snapshot {
+        int64_t bytes;
+        platform::Tick tick;
+    };
+    const struct {
+        const char* name;
+        platform::Tick start;
+        std::vector<Snapshot> snapshots;
+        const char* lowest;
+        const char* highest;
+        int noSpeedEvents;
+        bool goesOn;  // the last sample did not reach the 30 s rule
+    } cases[] = {
+        {"never sampled", 1000, {{0, 1000}, {0, 2000}}, "102400.0 MB/s", "0.0 MB/s", 0, true},
+        {"progress within one tick is no interval", 1000, {{kMiB, 1000}, {2 * kMiB, 1000}},
+         "102400.0 MB/s", "0.0 MB/s", 0, true},
+        {"two intervals", 0, {{kMiB, 1000}, {4 * kMiB, 1500}}, "1.0 MB/s", "6.0 MB/s", 0, true},
+        {"fewer bytes change nothing", 0, {{kMiB, 1000}, {kMiB / 2, 9000}, {2 * kMiB, 2000}},
+         "1.0 MB/s", "1.0 MB/s", 0, true},
+        {"across the tick counter's wrap", 0xFFFFFE0Cu, {{kMiB, 500}}, "1.0 MB/s", "1.0 MB/s", 0,
+         true},
+        {"3 s still: one event", 0, {{0, 2999}, {0, 3000}, {0, 3500}}, "102400.0 MB/s",
+         "0.0 MB/s", 1, true},
+        {"stalls again after progress: still one event", 0,
+         {{0, 3000}, {kMiB, 5000}, {kMiB, 8000}, {kMiB, 9000}}, "0.2 MB/s", "0.2 MB/s", 1, true},
+        {"30 s still ends it", 0, {{0, 29999}, {0, 30000}}, "102400.0 MB/s", "0.0 MB/s", 1, false},
+    };
+    for (const auto& c : cases) {
+        CUserLog events;
+        DownloadSpeedSamples samples;
+        samples.lastTick = c.start;
+        bool goesOn = true;
+        for (const Snapshot& s : c.snapshots)
+            goesOn = samples.sample(s.bytes, s.tick, events);
+        EXPECT_EQ(megabytesPerSecondText(samples.lowest), c.lowest) << c.name;
+        EXPECT_EQ(megabytesPerSecondText(samples.highest), c.highest) << c.name;
+        EXPECT_EQ(events.QueuedEvents().size(), static_cast<size_t>(c.noSpeedEvents)) << c.name;
+        EXPECT_EQ(goesOn, c.goesOn) << c.name;
+    }
 }
