@@ -147,14 +147,13 @@ bool CAlientWnd::parseCommandLine(const std::string& commandLine, std::string& p
     size_t rest = 0;
     if (commandLine[begin] == '"') {
         const size_t close = commandLine.find('"', begin + 1);
-        program = commandLine.substr(begin + 1, close == std::string::npos
-                                                    ? std::string::npos
-                                                    : close - begin - 1);
+        program = commandLine.substr(
+            begin + 1, close == std::string::npos ? std::string::npos : close - begin - 1);
         rest = close == std::string::npos ? commandLine.size() : close + 1;
     } else {
         const size_t blank = commandLine.find_first_of(" \t", begin);
-        program = commandLine.substr(begin, blank == std::string::npos ? std::string::npos
-                                                                       : blank - begin);
+        program = commandLine.substr(
+            begin, blank == std::string::npos ? std::string::npos : blank - begin);
         rest = blank == std::string::npos ? commandLine.size() : blank;
     }
     arguments = splitArguments(commandLine.substr(rest));

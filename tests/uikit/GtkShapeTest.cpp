@@ -88,9 +88,9 @@ TEST(GtkShapeTest, TransparentSkinWithoutCompositorIsCutToItsPixels) {
     splash.move(90, 90);
     splash.show(true);
 
-    const std::string shot =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "uikit_gtk_splash_shape.png")
-            .string();
+    const std::string shot = (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                              "uikit_gtk_splash_shape.png")
+                                 .string();
     bool saved = false;
     uint32_t corner = 0;
     uint32_t centre = 0;

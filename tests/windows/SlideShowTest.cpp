@@ -29,8 +29,8 @@ constexpr int kProgressPage = 1;
 
 uint32_t pixel(const uikit::Image& image, int x, int y) {
     cairo_surface_flush(image.get());
-    const unsigned char* row = cairo_image_surface_get_data(image.get()) +
-                               y * cairo_image_surface_get_stride(image.get());
+    const unsigned char* row =
+        cairo_image_surface_get_data(image.get()) + y * cairo_image_surface_get_stride(image.get());
     return reinterpret_cast<const uint32_t*>(row)[x];
 }
 
@@ -283,8 +283,8 @@ class SlideStripTest : public ::testing::Test {
         setup.slideCount = dots;
         setup.width = kW;
         setup.height = kH;
-        slides = std::make_unique<CSlideAnimation>(*window, *window->findControl("image_play"),
-                                                   setup);
+        slides =
+            std::make_unique<CSlideAnimation>(*window, *window->findControl("image_play"), setup);
     }
 
     void writePicture(const std::string& relative, uint32_t argb) {
@@ -344,8 +344,8 @@ TEST_F(SlideStripTest, MovesOutsideTheStripPlayNothing) {
         int from, to;
         bool plays;
     };
-    for (const Case& c :
-         {Case{1, 1, false}, Case{1, 2, true}, Case{2, 1, true}, Case{0, 1, false}, Case{3, 4, false}}) {
+    for (const Case& c : {Case{1, 1, false}, Case{1, 2, true}, Case{2, 1, true}, Case{0, 1, false},
+                          Case{3, 4, false}}) {
         EXPECT_EQ(c.plays, slides->Play(c.from, c.to)) << c.from << " -> " << c.to;
     }
 }

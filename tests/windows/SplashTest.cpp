@@ -103,9 +103,9 @@ TEST(SplashFramesTest, TicksPickInnerAndOuterFrames) {
                           Case{23, 5, 12}, Case{24, 6, 0}, Case{25, 7, 0}, Case{1000, 1, 0}}) {
         const CAlientWnd::Frames f = CAlientWnd::framesForTick(c.tick);
         EXPECT_EQ("skin/gif/" + std::to_string(c.inner) + ".png", f.inner) << c.tick;
-        EXPECT_EQ(c.outer == 0 ? std::string()
-                               : "skin/light_gif/" + std::to_string(c.outer) + ".png",
-                  f.outer)
+        EXPECT_EQ(
+            c.outer == 0 ? std::string() : "skin/light_gif/" + std::to_string(c.outer) + ".png",
+            f.outer)
             << c.tick;
     }
 }
@@ -119,10 +119,16 @@ TEST(SplashCommandLineTest, ProgramArgumentsAndWorkingFolder) {
         const char* folder;
     };
     const std::vector<Case> cases = {
-        {"\"/opt/Copperleaf Salvage/salvage\"", true, "/opt/Copperleaf Salvage/salvage", {},
+        {"\"/opt/Copperleaf Salvage/salvage\"",
+         true,
+         "/opt/Copperleaf Salvage/salvage",
+         {},
          "/opt/Copperleaf Salvage/"},
-        {"\"/home/u/My Apps/salvage\" --open \"a b\"", true, "/home/u/My Apps/salvage",
-         {"--open", "a b"}, "/home/u/My Apps/"},
+        {"\"/home/u/My Apps/salvage\" --open \"a b\"",
+         true,
+         "/home/u/My Apps/salvage",
+         {"--open", "a b"},
+         "/home/u/My Apps/"},
         {"/usr/bin/salvage", true, "/usr/bin/salvage", {}, "/usr/bin/"},
         {"\"salvage\"", true, "salvage", {}, ""},
         {"\"\"", false, "", {}, ""},
@@ -141,8 +147,12 @@ TEST(SplashCommandLineTest, ProgramArgumentsAndWorkingFolder) {
 
 TEST_F(SplashTest, VersionKeepsThreeParts) {
     InstallUIMainWnd& w = createWindow();
-    for (const auto& [given, kept] : std::vector<std::pair<std::string, std::string>>{
-             {"8.3.0.0", "8.3.0"}, {"8.3.0", "8.3.0"}, {"8", "8"}, {"1.2.3.4.5", "1.2.3"}, {"", ""}}) {
+    for (const auto& [given, kept] :
+         std::vector<std::pair<std::string, std::string>>{{"8.3.0.0", "8.3.0"},
+                                                          {"8.3.0", "8.3.0"},
+                                                          {"8", "8"},
+                                                          {"1.2.3.4.5", "1.2.3"},
+                                                          {"", ""}}) {
         CAlientWnd splash(w, "\"/x/y\"", given);
         EXPECT_EQ(kept, splash.version()) << given;
     }
