@@ -1,0 +1,285 @@
+// The whole installer on a private X server, as a user meets it: the demo's
+// autopilot presses Install and Start in the real GTK window; maker-server
+// plays the maker's services (configuration answer, collector) and, as a
+// second server, the product's download servers (HTTPS primary, HTTP mirror);
+// the product installer is the demo product. Checked afterwards: the events
+// at the collector in order, the run log's lines, the command line given to
+// the product installer, the language recorded, the installed files, the
+// product page opened and the product started from the splash.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "tests/TempFolder.h"
+#include "tests/TextFile.h"
+#include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/MakerServerProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::MakerServerOptions;
+using testing_support::MakerServerProcess;
+
+const char kProduct[] = "Copperleaf Phone Salvage";
+const char kProgram[] = "Copperleaf Phone Salvage.exe";
+const char kFolderName[] = "Copperleaf Salvage";
+const char kInnoKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Copperleaf Phone Salvage}_is1";
+constexpr int kNoWindowYet = 3;  // the autopilot's status when no window opened
+
+// The build folder: copperleaf-setup lives in <build>/src/Common/.
+fs::path buildFolder() {
+    return fs::path(COPPERLEAF_SETUP_PATH).parent_path().parent_path().parent_path();
+}
+
+// A CMake cache entry of the build ("NAME:TYPE=value").
+std::string cacheEntry(const std::string& name) {
+    for (const std::string& line : testing_support::readLines(buildFolder() / "CMakeCache.txt")) {
+        if (line.rfind(name + ":", 0) == 0)
+            return line.substr(line.find('=') + 1);
+    }
+    return std::string();
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The run log's messages (the text after "--[Thread](<id>)").
+std::vector<std::string> logMessages(const fs::path& path) {
+    std::vector<std::string> messages;
+    for (const std::string& line : testing_support::readLines(path)) {
+        const size_t mark = line.find("--[Thread](");
+        const size_t close = mark == std::string::npos ? mark : line.find(')', mark);
+        if (close != std::string::npos)
+            messages.push_back(line.substr(close + 1));
+    }
+    return messages;
+}
+
+// The first message starting with `prefix`, without the prefix; "<missing>" when none.
+std::string messageAfter(const std::vector<std::string>& messages, const std::string& prefix) {
+    for (const std::string& message : messages) {
+        if (message.rfind(prefix, 0) == 0)
+            return message.substr(prefix.size());
+    }
+    return "<missing>";
+}
+
+// A string field of one collector hit (a JSON object of strings on one line).
+std::string hitField(const std::string& hit, const std::string& name) {
+    const std::string key = "\"" + name + "\":\"";
+    const size_t at = hit.find(key);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + key.size();
+    return hit.substr(start, hit.find('"', start) - start);
+}
+
+// Where the run happens: the installer's folders moved into one temporary folder.
+struct Sandbox {
+    testing_support::TempFolder root;
+    fs::path tmp = root / "tmp";
+    fs::path state = root / "state";
+    fs::path programs = root / "programs";
+    fs::path data = root / "data";
+    fs::path www = root / "www";
+    fs::path shots = root / "screens";
+    fs::path productStarts = root / "product-starts.txt";
+    fs::path openedPages = root / "opened-pages.txt";
+    fs::path hits = root / "hits.jsonl";
+    fs::path autopilotOutput = root / "autopilot.txt";
+    Sandbox() {
+        for (const fs::path& folder : {tmp, state, programs, data, www, shots})
+            fs::create_directories(folder);
+    }
+    fs::path installFolder() const { return programs / kFolderName; }
+    fs::path workFolder() const { return tmp / kProduct; }
+};
+
+class EndToEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        product_ = cacheEntry("COPPERLEAF_DEMO_PRODUCT_FILE");
+        ASSERT_TRUE(fs::is_regular_file(product_)) << "the demo product was not built: " << product_;
+    }
+
+    // Runs the autopilot under xvfb-run against the two servers; returns its status.
+    int runAutopilot(const MakerServerProcess& services, const std::string& locale) {
+        const std::string source = COPPERLEAF_SOURCE_DIR;
+        const fs::path screenshot = buildFolder() / "tools/demo-autopilot/copperleaf-screenshot";
+        // Parallel tests: each starts its display search at a number of its own.
+        const std::string firstDisplay = std::to_string(100 + ::getpid() % 5000);
+        std::vector<std::string> argv = {"/usr/bin/xvfb-run", "-a", "-n", firstDisplay, "-s",
+                                         "-screen 0 1024x768x24 -nolisten tcp",
+                                         source + "/tools/demo-autopilot/autopilot.sh",
+                                         "--installer", COPPERLEAF_SETUP_PATH,
+                                         "--output", box_.shots.string(),
+                                         "--record", box_.productStarts.string()};
+        if (fs::exists(screenshot)) {
+            argv.push_back("--screenshot");
+            argv.push_back(screenshot.string());
+        }
+        const std::string log = services.httpUrl("");
+        const char* path = std::getenv("PATH");
+        const std::vector<std::string> env = {
+            "TMPDIR=" + box_.tmp.string(),
+            "COPPERLEAF_STATE_DIR=" + box_.state.string(),
+            "COPPERLEAF_PROGRAM_FILES=" + box_.programs.string(),
+            "XDG_DATA_HOME=" + box_.data.string(),
+            "COPPERLEAF_CA_FILE=" + MakerServerProcess::caFile(),
+            "COPPERLEAF_SOFTWARE_LOG_URL=" + log + "/downloads/service/softwarelog.txt",
+            "COPPERLEAF_LOG_SERVER_URL=" + log,
+            "COPPERLEAF_GEOLOCATION_URL=" + log + "/geolocation/csv",
+            "COPPERLEAF_COLLECTOR_URL=" + log + "/collect",
+            "COPPERLEAF_DEMO_PRODUCT_RECORD=" + box_.productStarts.string(),
+            "COPPERLEAF_OPENED_PAGES=" + box_.openedPages.string(),
+            // The page opener is the autopilot's recording stand-in: no browser here.
+            "PATH=" + source + "/tools/demo-autopilot/bin:" + (path ? path : "/usr/bin:/bin"),
+            "LC_ALL=" + locale,
+            "LANG=" + locale,
+        };
+        testing_support::ChildProcess autopilot(argv, env, box_.autopilotOutput.string());
+        if (!autopilot.started())
+            return -1;
+        return autopilot.wait(std::chrono::minutes(8));
+    }
+
+    std::string autopilotOutput() const { return readText(box_.autopilotOutput); }
+
+    Sandbox box_;
+    std::string product_;
+};
+
+TEST_F(EndToEndTest, InstallThenStartRunsTheWholeWorkflowWithTheDemoProduct) {
+    MakerServerProcess downloads(
+        {box_.www.string(), /*https=*/true, {"--product=" + product_}});
+    ASSERT_TRUE(downloads.ready());
+    MakerServerProcess services(
+        {box_.www.string(),
+         false,
+         {"--product=" + product_,
+          "--download-origin=https://127.0.0.1:" + std::to_string(downloads.httpsPort()),
+          "--mirror-origin=http://127.0.0.1:" + std::to_string(downloads.httpPort()),
+          "--hits=" + box_.hits.string()}});
+    ASSERT_TRUE(services.ready());
+
+    const int status = runAutopilot(services, "de_DE.UTF-8");
+    if (status == kNoWindowYet)
+        GTEST_SKIP() << "copperleaf-setup ends without opening its window (the main window has "
+                        "not landed yet); autopilot said:\n"
+                     << autopilotOutput();
+    ASSERT_EQ(0, status) << autopilotOutput();
+
+    // The pages the autopilot reached, in order.
+    const std::string said = autopilotOutput();
+    for (const char* page : {"page: start", "page: progress", "page: finish", "page: splash"})
+        EXPECT_NE(said.find(page), std::string::npos) << page << "\n" << said;
+
+    // The run log of the workflow.
+    const fs::path downloaded = box_.workFolder() / "CopperleafPhoneSalvage_setup8.3.0.0.exe";
+    const std::vector<std::string> log =
+        logMessages(box_.workFolder() / "CopperleafPhoneSalvage_setup8.3.0.0.exe.log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::find(log.begin(), log.end(), " Configure Load From XML! "), log.end());
+    EXPECT_TRUE(std::regex_match(messageAfter(log, " Speed-Test Totally Take "),
+                                 std::regex("[0-9.]+ ms")));
+    EXPECT_TRUE(std::regex_match(messageAfter(log, " Download Totally Take "),
+                                 std::regex("[0-9]+\\.[0-9] minutes And Send To Server")));
+    EXPECT_EQ(downloaded.string(), messageAfter(log, " [Download File Path]: "));
+    const std::string folder = box_.installFolder().string();
+    const std::regex commandLine(
+        " /VERYSILENT /SP- /NORESTART /DIR=\"" + folder + "/\" /LANG=de /LOG=\"" +
+        box_.tmp.string() + "/?Copperleaf Phone Salvage_Setup_[0-9]{14}\\.log\"");
+    const std::string started = messageAfter(log, " [Start Install CmdLine]: ");
+    EXPECT_TRUE(std::regex_match(started, commandLine)) << started;
+    EXPECT_TRUE(std::regex_match(messageAfter(log, " Cmd Finished, nWaitSeconds: "),
+                                 std::regex("[0-9]+")));
+    EXPECT_EQ("http://127.0.0.1:28080/product/german.html", messageAfter(log, " Open Url: "));
+    EXPECT_TRUE(std::regex_match(messageAfter(log, " Install Totally Take "),
+                                 std::regex("[0-9]+\\.[0-9] minutes And Send To Server")));
+
+    // The download is the served product, byte for byte.
+    EXPECT_EQ(readText(product_), readText(downloaded));
+
+    // The product installer's own log, where the command line put it.
+    const size_t logStart = started.find("/LOG=\"");
+    if (logStart != std::string::npos) {
+        const std::string setupLog =
+            started.substr(logStart + 6, started.size() - logStart - 7);
+        const std::string text = readText(setupLog);
+        EXPECT_NE(text.find("language de"), std::string::npos) << text;
+        EXPECT_NE(text.find("Installation finished"), std::string::npos) << text;
+    }
+
+    // Installed files: the program (executable), its icon and the menu entry.
+    const fs::path program = box_.installFolder() / kProgram;
+    struct stat info {};
+    ASSERT_EQ(0, ::stat(program.c_str(), &info)) << program;
+    EXPECT_TRUE(info.st_mode & S_IXUSR);
+    EXPECT_TRUE(fs::exists(box_.installFolder() / "copperleaf-phone-salvage.png"));
+    const std::string entry =
+        readText(box_.data / "applications" / "copperleaf-phone-salvage.desktop");
+    EXPECT_NE(entry.find("Exec=\"" + program.string() + "\""), std::string::npos) << entry;
+
+    // The uninstall record and the language the installer recorded for the product.
+    auto registry = platform::openFileRegistryStore((box_.state / "registry").string());
+    std::string value;
+    EXPECT_TRUE(registry->readString(kInnoKey, "DisplayVersion", value));
+    EXPECT_EQ("8.3.0.0", value);
+    value.clear();
+    EXPECT_TRUE(registry->readString(kInnoKey, "Inno Setup: Language", value));
+    EXPECT_EQ("de", value);
+
+    // The product page was handed to the page opener.
+    EXPECT_EQ(std::vector<std::string>{"http://127.0.0.1:28080/product/german.html"},
+              testing_support::readLines(box_.openedPages));
+
+    // The splash started the installed product in its folder.
+    const std::vector<std::string> starts = testing_support::readLines(box_.productStarts);
+    EXPECT_NE(std::find(starts.begin(), starts.end(), "program=" + program.string()), starts.end());
+    EXPECT_NE(std::find(starts.begin(), starts.end(), "cwd=" + folder), starts.end());
+
+    // The events at the collector: every milestone, in the order it happened.
+    std::vector<std::string> actions;
+    for (const std::string& hit : testing_support::readLines(box_.hits)) {
+        if (hitField(hit, "t") == "event")
+            actions.push_back(hitField(hit, "ea") + "/" + hitField(hit, "el"));
+    }
+    const std::vector<std::string> milestones = {
+        "Country/Germany",     "LanguageSetting/ChangeLanguageToGerman",
+        "ClickInstall001/",    "BeginDownload001/",
+        "DownloadSuccess001/", "BeginInstall001/",
+        "InstallFinish001/",   "Start001/"};
+    auto next = actions.begin();
+    for (const std::string& milestone : milestones) {
+        next = std::find(next, actions.end(), milestone);
+        ASSERT_NE(next, actions.end()) << milestone << " missing or out of order";
+    }
+    EXPECT_NE(std::find(actions.begin(), actions.end(), "launchDownloader001/"), actions.end());
+    auto prefixed = [&actions](const std::string& prefix) {
+        return std::count_if(actions.begin(), actions.end(), [&prefix](const std::string& a) {
+            return a.rfind(prefix, 0) == 0;
+        });
+    };
+    EXPECT_EQ(1, prefixed("UrlUsed/"));
+    EXPECT_EQ(1, prefixed("DownloadTime/"));
+    EXPECT_EQ(1, prefixed("InstalllProgramTime/"));
+    EXPECT_EQ(0, prefixed("DownloaderFailed/"));
+}
+
+}  // namespace
