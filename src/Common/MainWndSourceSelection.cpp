@@ -33,8 +33,10 @@ bool isContentDeliveryAddress(const std::string& url) {
     return url.find("cdn") != std::string::npos || url.find("dl.") != std::string::npos;
 }
 
-// The bytes the trial downloader really wrote. Its statistics count one
-// extra byte per task, so a candidate that sent nothing would look alive.
+// The bytes the trial downloader has written so far. Its statistics count
+// one extra byte per task, so a candidate that sent nothing would look alive.
+// Read while the workers run: the task list is fixed once downloadInit has
+// made it (on this thread), and each position is an atomic.
 int64_t deliveredBytes(CDownloader& downloader) {
     int64_t sum = 0;
     for (const auto& task : downloader.taskManager().tasks()) {
@@ -75,9 +77,10 @@ std::string InstallUIMainWnd::checkRemotePath(std::vector<std::string> list) {
         auto downloader =
             std::make_unique<CDownloader>(candidate, scratch, taskInfo, kTrialThreads, clock());
         if (downloader->downloadInit(isCdn) != ecSuccess) {
-            deleteScratch(scratch, taskInfo);
+            // The control thread saves its task-info file as it stops.
             downloader->stop();
             downloader->waitUntilStopped();
+            deleteScratch(scratch, taskInfo);
             ++index;
             continue;
         }
@@ -89,9 +92,9 @@ std::string InstallUIMainWnd::checkRemotePath(std::vector<std::string> list) {
                                    index * kTrialShare / count);
             ShowProgress(p);
         }
+        const int64_t bytes = deliveredBytes(*downloader);
         downloader->stop();
         downloader->waitUntilStopped();
-        const int64_t bytes = deliveredBytes(*downloader);
         downloader.reset();
         LOG(INFO) << " UrlDownloaded " << index << " " << bytes;
         if (bytes > bestBytes) {
