@@ -80,6 +80,25 @@ TEST_F(ReporterTest, HitsCarryExactlyTheParametersOfTheEventTable) {
     EXPECT_EQ(server.requests("/AddUserInfo").size(), 1u) << "the worker identified the machine";
 }
 
+// A hit carries the context of the moment it is built: an event queued
+// before SetContext (while the worker still identifies the machine) is sent
+// with it.
+TEST_F(ReporterTest, EventsQueuedBeforeTheContextAreSentWithIt) {
+    weblog::Endpoints endpoints = server.endpoints();
+    endpoints.softwareLogUrl = server.url("/fault/slow-1000/downloads/service/softwarelog.txt");
+    auto log = reporter(endpoints);
+    log->AddEvent("DownloaderInfo00", "Country", "Germany");
+    log->SetContext(101, "Copperleaf Phone Salvage");
+
+    const std::vector<RecordedParams> hits = waitForHits(2);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(recordValue(hits[0], "ea"), "Country");
+    for (const RecordedParams& hit : hits) {
+        EXPECT_EQ(recordValue(hit, "cd3"), "www.site101.example") << recordValue(hit, "ea");
+        EXPECT_EQ(recordValue(hit, "cd4"), "Copperleaf Phone Salvage") << recordValue(hit, "ea");
+    }
+}
+
 TEST(CustomDimensionTailTest, TheSiteNameIsSentOnlyForItsThreeSites) {
     const std::pair<int, std::string> cases[] = {
         {101, "&cd1=1.0.0&cd2=-1&cd3=www.site101.example&cd4=P%20%26%20Q"},
@@ -135,6 +154,20 @@ TEST_F(ReporterTest, TheLaunchEventIsQueuedEvenWhenIdentificationFailsThreeTimes
     EXPECT_EQ(recordValue(hits[0], "ea"), "launchDownloader001");
     EXPECT_EQ(server.requests("/AddUserInfo").size(), 3u)
         << "three InitUser calls, one enrolment each";
+}
+
+// An event queued while the worker idles reaches the collector at once, not
+// at the worker's next look at the queue (every 500 ms).
+TEST_F(ReporterTest, ALoneEventReachesTheCollectorWellBeforeTheIdleLook) {
+    auto log = reporter(server.endpoints());
+    ASSERT_EQ(waitForHits(1).size(), 1u);  // launchDownloader001: the worker idles now
+    for (size_t i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto start = std::chrono::steady_clock::now();
+        log->AddEvent("DownloaderInfo00", "Start001", std::to_string(i));
+        ASSERT_EQ(waitForHits(2 + i).size(), 2 + i);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, CUserLog::kIdleWait / 2) << i;
+    }
 }
 
 TEST_F(ReporterTest, TheEndDeliversWhatIsQueuedAndReturnsSoon) {
