@@ -140,11 +140,10 @@ void Container::paint(PaintContext& ctx) {
     paintStateImage(ctx);
     paintText(ctx);
     cairo_t* cr = ctx.cr;
-    const Rect clip = contentRect();
     for (const auto& child : children_) {
         if (!showsChild(child.get()) || !child->isVisible())
             continue;
-        const Rect area = child->isFloat() ? pos() : clip;
+        const Rect area = clipFor(*child);
         if (!child->pos().intersects(area) || !child->pos().intersects(ctx.dirty))
             continue;
         cairo_save(cr);

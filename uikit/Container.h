@@ -28,6 +28,11 @@ class Container : public Control {
 
     // Whether this container currently shows `child` (a tab layout shows one page).
     virtual bool showsChild(const Control* child) const;
+    // Where `child` can be seen: the content box (inside the inset), or the
+    // whole container for a floating child. Window coordinates.
+    Rect clipFor(const Control& child) const {
+        return child.isFloat() ? pos() : contentRect();
+    }
 
     const Edges& inset() const { return inset_; }
     int childPadding() const { return childPadding_; }

@@ -74,6 +74,19 @@ bool Control::isShown() const {
     return parent_->showsChild(this) && parent_->isShown();
 }
 
+Rect Control::visibleRect() const {
+    if (!isShown())
+        return Rect{};
+    Rect r = pos_;
+    for (const Control* c = this; c->parent_ != nullptr && !r.empty(); c = c->parent_)
+        r = r.intersection(c->parent_->clipFor(*c));
+    if (window_ != nullptr) {
+        const Size client = window_->clientSize();
+        r = r.intersection(Rect::fromSize(0, 0, client.width, client.height));
+    }
+    return r.empty() ? Rect{} : r;
+}
+
 bool Control::isEffectivelyEnabled() const {
     for (const Control* c = this; c != nullptr; c = c->parent_) {
         if (!c->enabled_)

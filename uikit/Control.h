@@ -45,6 +45,10 @@ class Control {
     bool isShown() const;
     // Enabled and every ancestor enabled.
     bool isEffectivelyEnabled() const;
+    // The part of the control the user can see: its rectangle clipped by
+    // every ancestor and by the window's client area. Empty when it is not
+    // shown, scrolled or laid out of sight (a panel below a shrunken window).
+    Rect visibleRect() const;
 
     // The rectangle from the last layout, in window coordinates.
     const Rect& pos() const { return pos_; }

@@ -23,7 +23,7 @@ Window::~Window() {
     host_.killTimers(*this);
     overlay_ = nullptr;
     native_.reset();
-    focus_ = hot_ = pushed_ = nullptr;
+    focus_ = hot_ = pushed_ = initialFocus_ = nullptr;
     root_.reset();
 }
 
@@ -165,6 +165,9 @@ void Window::show(bool takeFocus) {
     requireUiThread("Window::show");
     if (native_) {
         layoutIfNeeded();
+        if (takeFocus && initialFocus_ != nullptr && !canTakeKeys(focus_) &&
+            canTakeKeys(initialFocus_))
+            setFocus(initialFocus_);
         native_->show(takeFocus);
     }
 }

@@ -127,8 +127,18 @@ class Window {
     void setFocus(Control* control);
     Control* hotControl() const { return hot_; }
     Control* pushedControl() const { return pushed_; }
-    // Moves the focus to the next (or previous) focusable control.
+    // Moves the focus to the next (or previous) control the keyboard can
+    // reach: focusable, enabled and at least partly in sight (see
+    // Control::visibleRect), in markup order.
     void moveFocus(bool forward);
+    // Whether keys and typed text go to `control`: the same test as Tab's.
+    // A focused control that has gone out of sight keeps the focus but
+    // takes no keys (Enter does not press a hidden button).
+    bool canTakeKeys(const Control* control) const;
+    // The control that takes the focus when the window is shown with the
+    // focus (show(true), runModal) while no reachable control has it; a
+    // dialog opens with its first button focused, say. Null clears it.
+    void setInitialFocus(Control* control);
     // Whether the focus was last moved with the keyboard (controls then draw
     // a focus ring); a press with the pointer hides it again.
     bool focusVisible() const { return focusVisible_; }
@@ -172,6 +182,13 @@ class Window {
   protected:
     // After the controls are built, before the window is first shown.
     virtual void initWindow() {}
+    // Every key, before the focused control and before Tab moves the focus
+    // (an open combo list sees it first). Return true to keep it from them:
+    // a window without a default button may swallow Enter, say.
+    virtual bool onKeyDown(const KeyEvent& key) {
+        (void)key;
+        return false;
+    }
     virtual void onTimer(int id) { (void)id; }
     // The user asked to close the window; the default closes it with 0.
     virtual void onCloseRequest() { close(0); }
@@ -207,6 +224,7 @@ class Window {
     bool modal_ = false;
     int closeCode_ = 0;
     Control* focus_ = nullptr;
+    Control* initialFocus_ = nullptr;
     Control* hot_ = nullptr;
     Control* pushed_ = nullptr;
     Overlay* overlay_ = nullptr;

@@ -13,21 +13,30 @@
 namespace uikit {
 namespace {
 
-void collectFocusable(Control* c, std::vector<Control*>& out) {
+void collectFocusable(const Window& window, Control* c, std::vector<Control*>& out) {
     if (c == nullptr || !c->isVisible())
         return;
-    if (c->isFocusable() && c->isShown() && c->isEffectivelyEnabled())
+    if (window.canTakeKeys(c))
         out.push_back(c);
     if (auto* container = dynamic_cast<Container*>(c)) {
         for (int i = 0; i < container->count(); ++i) {
             Control* child = container->childAt(i);
             if (container->showsChild(child))
-                collectFocusable(child, out);
+                collectFocusable(window, child, out);
         }
     }
 }
 
 }  // namespace
+
+bool Window::canTakeKeys(const Control* control) const {
+    return control != nullptr && control->window() == this && control->isFocusable() &&
+           control->isEffectivelyEnabled() && !control->visibleRect().empty();
+}
+
+void Window::setInitialFocus(Control* control) {
+    initialFocus_ = control;
+}
 
 void Window::setFocus(Control* control) {
     if (control == focus_)
@@ -54,8 +63,9 @@ void Window::setFocus(Control* control) {
 }
 
 void Window::moveFocus(bool forward) {
+    layoutIfNeeded();
     std::vector<Control*> order;
-    collectFocusable(root_.get(), order);
+    collectFocusable(*this, root_.get(), order);
     if (order.empty())
         return;
     int index = -1;
@@ -96,7 +106,7 @@ bool Window::isInCaption(Point p) {
 }
 
 bool Window::wantsTextInput() const {
-    return focus_ != nullptr && focus_->acceptsTextInput() && focus_->isEffectivelyEnabled();
+    return canTakeKeys(focus_) && focus_->acceptsTextInput();
 }
 
 PressResult Window::handleMouseDown(Point p, MouseButton button) {
@@ -193,17 +203,21 @@ void Window::handleKey(const KeyEvent& key) {
     layoutIfNeeded();
     if (overlay_ != nullptr && overlay_->onKey(key))
         return;
+    const std::weak_ptr<int> alive = alive_;
+    if (onKeyDown(key) || alive.expired())
+        return;
     if (key.key == Key::Tab) {
         focusVisible_ = true;
         moveFocus((key.modifiers & kShift) == 0);
         return;
     }
-    if (focus_ != nullptr && focus_->isEffectivelyEnabled())
+    if (canTakeKeys(focus_))
         focus_->onKey(key);
 }
 
 void Window::handleTextInput(const std::string& text) {
-    if (focus_ != nullptr && focus_->isEffectivelyEnabled())
+    layoutIfNeeded();
+    if (canTakeKeys(focus_))
         focus_->onTextInput(text);
 }
 
