@@ -159,7 +159,28 @@ class EndToEndTest : public ::testing::Test {
         return autopilot.wait(std::chrono::minutes(8));
     }
 
-    std::string autopilotOutput() const { return readText(box_.autopilotOutput); }
+    // What the autopilot said, then the end of the run log, for a failure message.
+    std::string autopilotOutput() const {
+        std::string text = readText(box_.autopilotOutput) + "--- run log (last lines):\n";
+        std::vector<std::string> lines;
+        if (fs::is_directory(box_.workFolder())) {
+            for (const auto& file : fs::directory_iterator(box_.workFolder())) {
+                if (file.path().extension() == ".log")
+                    lines = testing_support::readLines(file.path());
+            }
+        }
+        for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
+            text += lines[i] + "\n";
+        return text;
+    }
+
+    // The screenshots are kept beside the test binary, for a look after a failure.
+    void TearDown() override {
+        const fs::path kept = fs::read_symlink("/proc/self/exe").parent_path() / "end-to-end-screens";
+        std::error_code ignored;
+        fs::remove_all(kept, ignored);
+        fs::copy(box_.shots, kept, fs::copy_options::recursive, ignored);
+    }
 
     Sandbox box_;
     std::string product_;
