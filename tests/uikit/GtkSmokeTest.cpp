@@ -178,6 +178,70 @@ TEST(GtkSmokeTest, ModalLoopTimersAndPostedTasksRunOnTheGlibLoop) {
         EXPECT_EQ(i, order[static_cast<size_t>(i)]);
 }
 
+// quit() from another thread while a system dialog runs its own loop: the
+// dialog ends as cancelled, every loop around it ends, run() returns quit's
+// code, and dialogs asked for afterwards return at once.
+TEST(GtkSmokeTest, QuitEndsOpenSystemDialogsAndTheLoopsAroundThem) {
+    struct Case {
+        const char* what;
+        bool insideModalWindow;
+        bool folderChooser;
+    };
+    for (const Case& c : {Case{"folder chooser", false, true}, Case{"message box", false, false},
+                          Case{"folder chooser over a modal window", true, true},
+                          Case{"message box over a modal window", true, false}}) {
+        std::unique_ptr<Host> host = makeGtkHost();
+        ASSERT_NE(nullptr, host) << "no X display";
+        auto source = makeFolderSkinSource(".");
+        Window owner(*host);
+        ASSERT_EQ(1, owner.createFromText(*source, R"(<Window size="200,100"><Control/></Window>)",
+                                          "Owner"));
+        owner.show(false);
+        std::vector<std::string> steps;
+        std::string folder = "/tmp";
+        // Opens the dialog with a thread asking for quit: its request can only
+        // run inside the dialog's own loop, since this task holds the loop.
+        auto openDialog = [&] {
+            std::thread quitter([&] { host->quit(3); });
+            if (c.folderChooser)
+                steps.push_back(host->chooseFolder(&owner, "Install to", folder) ? "chosen"
+                                                                                 : "cancelled");
+            else
+                host->messageBox(&owner, "error", "CreateProcess failed (2)"), steps.push_back("box");
+            quitter.join();
+        };
+        Window dialog(*host);
+        host->post([&] {
+            if (!c.insideModalWindow) {
+                openDialog();
+                return;
+            }
+            ASSERT_EQ(1, dialog.createFromText(
+                             *source, R"(<Window size="100,50"><Control/></Window>)", "Dialog",
+                             &owner));
+            host->post(openDialog);
+            steps.push_back("modal " + std::to_string(dialog.runModal()));
+        });
+        const guint guard = g_timeout_add_full(
+            G_PRIORITY_DEFAULT, 30000,
+            [](gpointer p) -> gboolean {
+                static_cast<Host*>(p)->quit(1);
+                return G_SOURCE_REMOVE;
+            },
+            host.get(), nullptr);
+        EXPECT_EQ(3, host->run()) << c.what;
+        g_source_remove(guard);
+        std::vector<std::string> expected{c.folderChooser ? "cancelled" : "box"};
+        if (c.insideModalWindow)
+            expected.push_back("modal 0");
+        EXPECT_EQ(expected, steps) << c.what;
+        EXPECT_EQ("/tmp", folder) << c.what;
+        EXPECT_FALSE(host->chooseFolder(&owner, "Install to", folder)) << c.what;
+        if (dialog.isCreated())
+            dialog.close();
+    }
+}
+
 }  // namespace
 }  // namespace uikit
 

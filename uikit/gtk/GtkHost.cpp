@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -53,10 +55,15 @@ class GtkHost : public Host {
         return exitCode_;
     }
 
+    // Ends every loop: run(), the modal loops, and the system dialogs that
+    // run loops of their own (answered as cancelled). Dialogs asked for
+    // afterwards return at once.
     void quit(int exitCode) override {
         post([this, exitCode] {
             quitting_ = true;
             exitCode_ = exitCode;
+            for (GtkDialog* dialog : dialogs_)
+                gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
             for (GMainLoop* loop : loops_)
                 g_main_loop_quit(loop);
         });
@@ -130,12 +137,14 @@ class GtkHost : public Host {
     }
 
     bool chooseFolder(Window* owner, const std::string& title, std::string& folder) override {
+        if (quitting_)
+            return false;
         GtkWidget* dialog = gtk_file_chooser_dialog_new(
             title.c_str(), gtkWindowOf(owner), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
             GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
         gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog), TRUE);
         bool chosen = false;
-        if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (runDialog(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
             if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
                 folder = name;
                 g_free(name);
@@ -147,12 +156,16 @@ class GtkHost : public Host {
     }
 
     void messageBox(Window* owner, const std::string& caption, const std::string& text) override {
+        if (quitting_)
+            return;
         invoke([&] {
+            if (quitting_)
+                return;
             GtkWidget* dialog =
                 gtk_message_dialog_new(gtkWindowOf(owner), GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
                                        GTK_BUTTONS_OK, "%s", text.c_str());
             gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
-            gtk_dialog_run(GTK_DIALOG(dialog));
+            runDialog(GTK_DIALOG(dialog));
             gtk_widget_destroy(dialog);
         });
     }
@@ -176,6 +189,14 @@ class GtkHost : public Host {
             return nullptr;
         auto* native = dynamic_cast<GtkNativeWindow*>(window->native());
         return native != nullptr ? native->gtkWindow() : nullptr;
+    }
+
+    // gtk_dialog_run, with the dialog known to quit() while it runs.
+    int runDialog(GtkDialog* dialog) {
+        dialogs_.push_back(dialog);
+        const int response = gtk_dialog_run(dialog);
+        dialogs_.erase(std::find(dialogs_.begin(), dialogs_.end(), dialog));
+        return response;
     }
 
     GMainLoop* runLoopHandle() {
@@ -224,10 +245,11 @@ class GtkHost : public Host {
     std::deque<Task> tasks_;
     guint idleSource_ = 0;
     std::vector<GMainLoop*> loops_;
+    std::vector<GtkDialog*> dialogs_;  // system dialogs running, innermost last
     std::map<Window*, GMainLoop*> modalLoops_;
     std::map<Window*, int> modalCodes_;
     std::map<std::pair<Window*, int>, guint> timers_;
-    bool quitting_ = false;
+    std::atomic<bool> quitting_{false};  // read by threads that ask for a message box
     int exitCode_ = 0;
 };
 
