@@ -213,6 +213,7 @@ bool HeadlessHost::hasTimer(Window& window, int id) const {
 }
 
 bool HeadlessHost::chooseFolder(Window*, const std::string&, std::string& folder) {
+    folderChooserStarts_.push_back(folder);
     if (!folderChoice_)
         return false;
     folder = *folderChoice_;

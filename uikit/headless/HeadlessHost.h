@@ -72,6 +72,8 @@ class HeadlessHost : public Host {
     void setScale(double scale) { scale_ = scale; }
     // The next chooseFolder answer: a folder, or nullopt for "cancelled".
     void setFolderChoice(std::optional<std::string> folder) { folderChoice_ = std::move(folder); }
+    // The folder each chooseFolder call was asked to open at, in order.
+    const std::vector<std::string>& folderChooserStarts() const { return folderChooserStarts_; }
     // Every message box shown: caption and text.
     const std::vector<std::pair<std::string, std::string>>& messageBoxes() const {
         return messageBoxes_;
@@ -135,6 +137,7 @@ class HeadlessHost : public Host {
     Rect screen_ = Rect::fromSize(0, 0, 1920, 1080);
     double scale_ = 1.0;
     std::optional<std::string> folderChoice_;
+    std::vector<std::string> folderChooserStarts_;
     std::vector<std::pair<std::string, std::string>> messageBoxes_;
 };
 
