@@ -58,6 +58,8 @@ class MainWndFixture : public ::testing::Test {
 
     // Clicks a control the way a user would (it must be shown and enabled),
     // then runs what the click posted. False when the control cannot be clicked.
+    // A quit posted by the click is run too, and a later host.run() no longer
+    // sees it: to check a quit, use host.click() and then host.run().
     bool click(const std::string& name);
     // Runs the tasks posted to the UI thread so far.
     void runPosted() { host.runPending(); }
