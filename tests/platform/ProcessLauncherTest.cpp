@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -132,6 +133,34 @@ TEST(ProcessLauncherTest, AWaitEndsAtItsLimitAndTheChildKeepsRunning) {
     ::kill(child->pid(), SIGTERM);
     ASSERT_TRUE(child->waitFor(10000));
     EXPECT_EQ(child->exitStatus(), 128 + SIGTERM);
+}
+
+TEST(ProcessLauncherTest, AVerifiedDownloadIsMadeExecutableButNeverThroughALink) {
+    TempFolder folder;
+    const std::string download = folder / "setup.exe";
+    std::ofstream(download) << "#!/bin/sh\nexit 7\n";
+    ::chmod(download.c_str(), 0600);
+    int error = 0;
+    EXPECT_EQ(platform::processLauncher().start(download, {}, "", error), nullptr);
+    EXPECT_EQ(error, EACCES);
+    ASSERT_TRUE(platform::markExecutable(download));
+    struct stat info;
+    ASSERT_EQ(::stat(download.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    auto child = platform::processLauncher().start(download, {}, "", error);
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(child->waitFor(10000));
+    EXPECT_EQ(child->exitStatus(), 7);
+
+    const std::string other = folder / "other";
+    std::ofstream(other) << "data";
+    ::chmod(other.c_str(), 0600);
+    ASSERT_EQ(::symlink(other.c_str(), (folder / "link").c_str()), 0);
+    EXPECT_FALSE(platform::markExecutable(folder / "link"));
+    EXPECT_FALSE(platform::markExecutable(folder.path()));
+    EXPECT_FALSE(platform::markExecutable(folder / "missing"));
+    ASSERT_EQ(::stat(other.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(UrlOpenerTest, OnlyWebAddressesAreOpenedEachAsOneArgument) {
