@@ -71,7 +71,9 @@ foreach(pair "${_packaging_source}/copperleaf-setup.1|copperleaf-setup.1.gz"
 endforeach()
 add_custom_target(copperleaf_package_files ALL DEPENDS ${_package_files})
 
-install(TARGETS copperleaf-setup RUNTIME DESTINATION bin)
+if(TARGET copperleaf-setup)
+    install(TARGETS copperleaf-setup RUNTIME DESTINATION bin)
+endif()
 install(FILES ${_packaging_source}/copperleaf-setup.desktop DESTINATION share/applications)
 install(FILES ${_packaging_binary}/copperleaf-setup.1.gz DESTINATION share/man/man1)
 install(FILES ${_packaging_source}/copyright ${_packaging_binary}/changelog.Debian.gz
