@@ -30,6 +30,12 @@ class NativeWindow {
     virtual void hide() = 0;
     virtual void minimize() = 0;
     virtual void restore() = 0;
+    // Brings the window to the front with the focus, as if the user chose it
+    // in the task switcher (another copy of the program asks for this).
+    virtual void raise() {
+        restore();
+        show(true);
+    }
     virtual bool isVisible() const = 0;
     // A disabled window gets no input (its modal child has it).
     virtual void setEnabled(bool enabled) = 0;
@@ -83,8 +89,9 @@ class Host {
     // The usable screen area (logical pixels).
     virtual Rect screenArea() const = 0;
 
-    // A folder chooser over `owner` (UI thread). Returns true with the chosen folder in
-    // `folder`, false when the user cancels.
+    // A folder chooser over `owner` (UI thread), opening at `folder` (or its
+    // nearest existing parent) when that is not empty. Returns true with the
+    // chosen folder in `folder`, false (folder unchanged) when the user cancels.
     virtual bool chooseFolder(Window* owner, const std::string& title, std::string& folder) = 0;
     // A plain message box with one OK button; returns when it is dismissed.
     // Any thread (it runs on the UI thread; other threads wait for it).

@@ -1,54 +1,54 @@
-// Process entry point of the installer.
+// Process entry point of the installer: the "debug" console, one copy per
+// user, the firewall exception, the main window and its loop. The exit code
+// is 0 on every path.
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/DebugConsole.h"
-#include "platform/Text.h"
-#include "src/CConfigure.h"
-#include "src/EmbeddedConfigLabels.h"
-#include "src/WorkingFolder.h"
+#include "platform/ExecutablePath.h"
+#include "platform/SingleInstance.h"
+#include "src/Common/InstallUIMainWnd.h"
 #include "src/resources/SkinArchive.h"
+#include "src/support/FirewallException.h"
 #include "src/support/Logging.h"
-#include "src/support/RunLogSetup.h"
+#include "uikit/Host.h"
+#include "uikit/SkinSource.h"
+#include "uikit/gtk/GtkHost.h"
 
 namespace {
 
-constexpr int kConfigurationQueries = 3;
+// The longest executable path the firewall request is given.
+constexpr size_t kFirewallPathCharacters = 255;
 
-int32_t labelNumber(const ConfigLabelSource& labels, const char* name) {
-    std::string text;
-    labels.labelText(name, text);
-    return platform::atolRule(text);
-}
-
-// Loads the product configuration, points the run log at the working folder
-// and writes the configuration to it.
-void setUpProductConfiguration(const ConfigLabelSource& labels) {
-    const int32_t downloaderId = labelNumber(labels, "Downloader_id");
-    const int32_t siteId = labelNumber(labels, "Site_id");
-    const int32_t languageId = labelNumber(labels, "Language_id");
-
-    // The server's description first (three queries at most), else the embedded one.
-    CConfigure config(downloaderId, languageId, siteId);
-    for (int attempt = 0;
-         attempt < kConfigurationQueries && config.loadState != CConfigure::kLoaded; ++attempt) {
-        config.GetDownloaderInfo();
-        config.loadFromXml();
+// The window's controls and the raise request of a later copy.
+void runMainWindow(uikit::Host& host, platform::SingleInstance& instance) {
+    const platform::ZipArchive* archive = resources::skinArchive();
+    if (archive == nullptr) {
+        LOG(INFO) << " The skin archive cannot be read";
+        return;
     }
-    if (config.loadState != CConfigure::kLoaded)
-        config.loadFromFile(labels);
-
-    std::string workingFolder;
-    std::string why;
-    if (makeWorkingFolder(config, workingFolder, why))
-        support::configureRunLog(workingFolder, config);
-    else
-        LOG(INFO) << " Run log not configured: " << why;
-
-    LOG(INFO) << " Request For Product Config -- "
-              << "[Downloader Id]: " << downloaderId << " [Site Id]: " << siteId
-              << " [Language Id]: " << languageId;
-    config.printContent();
+    const std::unique_ptr<uikit::SkinSource> skin = uikit::makeArchiveSkinSource(*archive);
+    InstallUIMainWnd window(host, *skin);
+    if (window.Create() != 1)
+        return;
+    window.centerWindow();
+    window.show(true);
+    instance.listen([&window] {
+        window.post([&window] {
+            if (window.native() != nullptr)
+                window.native()->raise();
+        });
+    });
+    host.run();
+    instance.stop();
+    // A workflow thread may still be running (the user quit during the
+    // download) and it uses the window: end the process here, with the
+    // window still alive, instead of destroying it under that thread.
+    std::fflush(stdout);
+    std::exit(0);
 }
 
 }  // namespace
@@ -58,10 +58,19 @@ int main(int argc, char** argv) {
     std::printf("test\n");
     std::fflush(stdout);
 
-    EmbeddedConfigLabels labels;
-    const platform::ZipArchive* archive = resources::skinArchive();
-    if (!archive || !labels.loadFromArchive(*archive))
-        LOG(INFO) << " The embedded configuration cannot be read";
-    setUpProductConfiguration(labels);
+    platform::SingleInstance instance(InstallUIMainWnd::kClassName);
+    if (instance.claim() == platform::InstanceRole::Second)
+        return 0;
+
+    AddFirewallException(
+        platform::truncatePath(platform::ownExecutablePath(), kFirewallPathCharacters));
+
+    std::unique_ptr<uikit::Host> host = uikit::makeGtkHost();
+    if (!host)
+        return 0;
+    // GTK takes the whole locale from the environment; numbers in files and
+    // logs stay in the C form (texts shown to the user format their own).
+    std::setlocale(LC_NUMERIC, "C");
+    runMainWindow(*host, instance);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Runs the installer executable as a user would and reads what it leaves.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,35 +12,63 @@
 #include <gtest/gtest.h>
 
 #include "tests/TempFolder.h"
+#include "tests/fixtures/XDisplay.h"
 
 extern char** environ;
 
 namespace {
+
+using namespace std::chrono_literals;
 
 struct InstallerRun {
     int exitCode = -1;
     std::string output;
 };
 
+// Starts the installer, waits for its window and closes it with Alt+F4 (the
+// system close command, which quits at once). A run that ends before it
+// shows a window is only waited for.
 InstallerRun runInstaller(const std::vector<std::string>& arguments, const std::string& scratch) {
     const std::string outputPath = scratch + "/stdout.txt";
     std::vector<std::string> argv = {COPPERLEAF_SETUP_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv)
-        raw.push_back(a.data());
-    raw.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    std::vector<char*> raw;
+    for (std::string& a : argv)
+        raw.push_back(a.data());
+    raw.push_back(nullptr);
     pid_t pid = 0;
     InstallerRun run;
     if (posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0) {
         int status = 0;
-        waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        bool ended = false;
+        const std::string window = [&] {
+            std::string id;
+            testing_support::waitUntil(
+                [&] {
+                    ended = waitpid(pid, &status, WNOHANG) == pid;
+                    if (!ended)
+                        id = testing_support::waitForWindow("Copperleaf Salvage Setup", pid, 0ms);
+                    return ended || !id.empty();
+                },
+                60s);
+            return id;
+        }();
+        if (!ended && !window.empty()) {
+            testing_support::xdotool({"windowfocus", "--sync", window});
+            testing_support::xdotool({"key", "alt+F4"});
+        }
+        if (!ended)
+            ended = testing_support::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30s);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        run.exitCode = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
     std::ifstream in(outputPath);
@@ -62,9 +91,15 @@ std::vector<std::string> logMessages(const std::string& path) {
 // Points the installer's maker services at a closed port, so that these runs
 // always fall back to the embedded configuration, even when a maker-server
 // happens to listen on the default port.
+// The machine-state folder (registry store, firewall list) goes to the test's
+// own folder too.
 struct NoMakerServices {
     testing_support::ScopedEnv softwareLog{"COPPERLEAF_SOFTWARE_LOG_URL", "http://127.0.0.1:1/softwarelog.txt"};
     testing_support::ScopedEnv logServer{"COPPERLEAF_LOG_SERVER_URL", "http://127.0.0.1:1"};
+    testing_support::ScopedEnv collector{"COPPERLEAF_COLLECTOR_URL", "http://127.0.0.1:1/collect"};
+    testing_support::ScopedEnv geolocation{"COPPERLEAF_GEOLOCATION_URL", "http://127.0.0.1:1/csv"};
+    testing_support::TempFolder state;
+    testing_support::ScopedEnv stateDir{"COPPERLEAF_STATE_DIR", state.path()};
 };
 
 const char kProductFolder[] = "Copperleaf Phone Salvage";
@@ -91,8 +126,11 @@ TEST(StartupTest, OneStartLeavesTheRunLogWithTheWholeConfiguration) {
          {" [Downloader Id]: 57", " [SoftWare Id]: 6", " [Site Id]: 102", " [Language Id]: 1033",
           " [Software Name]: Copperleaf Phone Salvage", " [Software Version]: 8.3.0.0",
           " [File ContentLength]: 1212565", " [Process Name]: Copperleaf Phone Salvage.exe",
-          " [MD5 String]: ", " [MD5 Extra String]: "})
+          " [MD5 Extra String]: "})
         EXPECT_TRUE(contains(line)) << line;
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.rfind(" [MD5 String]: ", 0) == 0;
+    }));
     for (const std::string& message : messages)
         EXPECT_EQ(message.find("UNFORMATTED"), std::string::npos) << message;
 
@@ -140,4 +178,20 @@ TEST(StartupTest, AnUnsafeWorkingFolderLeavesTheLoggerUnconfigured) {
     EXPECT_FALSE(planted.good()) << "nothing was written through the link";
 }
 
+TEST(StartupTest, WithoutADisplayItEndsWithZero) {
+    testing_support::TempFolder temp;
+    testing_support::ScopedEnv tmpdir("TMPDIR", temp.path());
+    testing_support::ScopedEnv display("DISPLAY", ":31999");  // no such server
+    NoMakerServices offline;
+    EXPECT_EQ(0, runInstaller({}, temp.path()).exitCode);
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    const int underXvfb = testing_support::runUnderXvfbIfNeeded(argc, argv);
+    if (underXvfb >= 0)
+        return underXvfb;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -143,6 +143,15 @@ class GtkHost : public Host {
             title.c_str(), gtkWindowOf(owner), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
             GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
         gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog), TRUE);
+        // Open at the given folder, or at its nearest existing parent.
+        std::string start = folder;
+        while (!start.empty() && !g_file_test(start.c_str(), G_FILE_TEST_IS_DIR)) {
+            gchar* parent = g_path_get_dirname(start.c_str());
+            start = parent == nullptr || start == parent ? std::string() : std::string(parent);
+            g_free(parent);
+        }
+        if (!start.empty())
+            gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), start.c_str());
         bool chosen = false;
         if (runDialog(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
             if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {

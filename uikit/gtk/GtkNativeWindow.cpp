@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 #include "uikit/Control.h"
 #include "uikit/Window.h"
 
@@ -266,6 +270,22 @@ void GtkNativeWindow::restore() {
     gtk_window_present(GTK_WINDOW(window_));
 }
 
+// Window managers refuse to move the focus without a user-time stamp newer
+// than the user's last input; the X server's current time is such a stamp.
+void GtkNativeWindow::raise() {
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    iconified_ = false;
+    gtk_widget_show_all(window_);
+    guint32 time = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+    GdkWindow* gdkWindow = gtk_widget_get_window(window_);
+    if (gdkWindow != nullptr && GDK_IS_X11_WINDOW(gdkWindow))
+        time = gdk_x11_get_server_time(gdkWindow);
+#endif
+    gtk_window_present_with_time(GTK_WINDOW(window_), time);
+    gtk_widget_grab_focus(area_);
+}
+
 bool GtkNativeWindow::isVisible() const {
     return gtk_widget_get_visible(window_) && !iconified_;
 }
@@ -358,6 +378,13 @@ gboolean GtkNativeWindow::onScroll(GtkWidget*, GdkEventScroll* e, gpointer p) {
 
 gboolean GtkNativeWindow::onKeyPress(GtkWidget*, GdkEventKey* e, gpointer p) {
     GtkNativeWindow* s = self(p);
+    // Alt+F4 reaches the window only when no window manager takes it (a bare
+    // X server): it is still the user's close request.
+    if (e->keyval == GDK_KEY_F4 && (e->state & GDK_MOD1_MASK) != 0) {
+        if (s->enabled_)
+            s->kitWindow_.handleCloseRequest();
+        return TRUE;
+    }
     const KeyEvent key = keyOf(e);
     // Text goes through the input method only when the focus takes text, so
     // Space still clicks a focused button.

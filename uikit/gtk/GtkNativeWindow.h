@@ -23,6 +23,7 @@ class GtkNativeWindow : public NativeWindow {
     void hide() override;
     void minimize() override;
     void restore() override;
+    void raise() override;
     bool isVisible() const override;
     void setEnabled(bool enabled) override;
     bool isEnabled() const override { return enabled_; }
