@@ -166,7 +166,8 @@ void InstallUIMainWnd::closeRequest() {
 }
 
 void InstallUIMainWnd::StartInstall() {
-    if (AppIsRunning())
+    // False: the product runs (the user was told) or the process list is unavailable.
+    if (!AppIsRunning())
         return;
     // On success the installation folder is decided and shown in the path box.
     if (!PrepareInstallDir())

@@ -7,6 +7,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/DiskSpace.h"
+#include "platform/ProcessSnapshot.h"
 #include "src/Common/MessageBoxWnd.h"
 #include "tests/windows/MainWndFixture.h"
 #include "uikit/Edit.h"
@@ -259,6 +261,44 @@ TEST_F(MainWndCommandsTest, TheImprovementBoxStopsAndResumesUsageEvents) {
     EXPECT_TRUE(userLog.Reporting());
     ASSERT_TRUE(click("license_checkbox"));
     EXPECT_EQ("DisagreeTermsService", actions().back());
+}
+
+}  // namespace
+
+namespace {
+
+// No process runs; the file system has plenty of room.
+class QuietMachine : public platform::ProcessSnapshot, public platform::DiskSpace {
+  public:
+    bool take(std::vector<platform::ProcessEntry>& processes) override {
+        processes.clear();
+        return true;
+    }
+    bool query(const std::string&, platform::DiskSpaceFacts& facts) override {
+        facts.availableBytes = facts.totalFreeBytes = 64ull << 30;
+        return true;
+    }
+};
+
+TEST_F(MainWndCommandsTest, InstallRunsTheChecksAndStartsTheWorkflowWithTheFolderItKeeps) {
+    QuietMachine machine;
+    services.processes = &machine;
+    services.diskSpace = &machine;
+    InstallUIMainWnd& w = createWindow();
+    ASSERT_TRUE(click("install_setting"));  // a panel open before Install
+    clearEvents();
+    ASSERT_TRUE(click("install_btn"));
+    EXPECT_EQ("ClickInstall001", actions().front());
+    EXPECT_EQ(1, workflowStarts);
+    EXPECT_EQ(w.GetInstallPath(), w.workflowInstallPath());
+    EXPECT_EQ(programFiles + "/Copperleaf Salvage/Copperleaf Phone Salvage", w.workflowInstallPath());
+    EXPECT_EQ(1, w.find<uikit::TabLayout>("main_tablayout")->currentIndex()) << "the progress page";
+    EXPECT_EQ(360, height());
+    EXPECT_EQ("0%", textOf("install_label"));
+    EXPECT_EQ("skin/backgroud_complete.png", w.findControl("backgroudlayout")->bkImage());
+    EXPECT_TRUE(host.hasTimer(w, InstallUIMainWnd::kSlideTimerId));
+    w.StopSlideTimer();
+    EXPECT_FALSE(host.hasTimer(w, InstallUIMainWnd::kSlideTimerId));
 }
 
 }  // namespace
