@@ -5,6 +5,7 @@
 #include "weblog/CurlGlobal.h"
 #include "weblog/HttpGet.h"
 #include "weblog/LibraryLog.h"
+#include "weblog/TrustedAuthorities.h"
 
 namespace weblog {
 namespace {
@@ -57,6 +58,10 @@ bool CurlPoster::configure() {
         return false;
     }
     curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if ((code = applyCertificateRules(handle_)) != CURLE_OK) {
+        LogToFile("Failed to set the certificate rules [%d]\n", code);
+        return false;
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "weblog/CurlGlobal.h"
+#include "weblog/TrustedAuthorities.h"
 
 namespace weblog {
 
@@ -36,6 +37,25 @@ struct BodySink {
     size_t maxBytes;
     bool refused = false;  // the status was not 200, or the body outgrew maxBytes
 };
+
+// Watches the status line of every response, redirects included: the
+// address being fetched at that moment is the hop that answered.
+struct HopWatch {
+    CURL* handle;
+    bool allHttps = true;
+};
+
+size_t watchHeader(char* data, size_t size, size_t count, void* context) {
+    HopWatch* watch = static_cast<HopWatch*>(context);
+    const size_t bytes = size * count;
+    if (bytes >= 5 && std::string(data, 5) == "HTTP/") {
+        const char* current = nullptr;
+        curl_easy_getinfo(watch->handle, CURLINFO_EFFECTIVE_URL, &current);
+        if (!current || !isHttpsAddress(current))
+            watch->allHttps = false;
+    }
+    return bytes;
+}
 
 size_t appendBody(char* data, size_t size, size_t count, void* context) {
     BodySink* sink = static_cast<BodySink*>(context);
@@ -78,8 +98,10 @@ int stopWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off
 }
 
 int httpGet(const std::string& url, std::string& answer, const std::atomic<bool>* cancel,
-            const HttpGetLimits& limits) {
+            const HttpGetLimits& limits, bool* verifiedHttps) {
     answer.clear();
+    if (verifiedHttps)
+        *verifiedHttps = false;
     ensureCurlGlobalInit();
     std::unique_ptr<CURL, EasyCleanup> handle(curl_easy_init());
     const std::unique_ptr<curl_slist, ListCleanup> headers = requestHeaders();
@@ -92,7 +114,13 @@ int httpGet(const std::string& url, std::string& answer, const std::atomic<bool>
     std::snprintf(agent, sizeof agent, "Agent%ld", static_cast<long>(platform::tickCount()));
 
     BodySink sink{handle.get(), &answer, limits.maxBodyBytes};
+    HopWatch hops{handle.get()};
     CURL* h = handle.get();
+    if (applyCertificateRules(h) != CURLE_OK) {
+        std::printf("Internet Open Fail!\n\r");
+        std::fflush(stdout);
+        return -1;
+    }
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent);  // the header block's User-Agent line wins
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
@@ -110,6 +138,8 @@ int httpGet(const std::string& url, std::string& answer, const std::atomic<bool>
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, watchHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &hops);
     if (cancel) {
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, cancel);
@@ -124,9 +154,14 @@ int httpGet(const std::string& url, std::string& answer, const std::atomic<bool>
         std::fflush(stdout);
         return -1;
     }
-    if (sink.refused || status != 200)
+    if (sink.refused || status != 200 || result != CURLE_OK)
         return -1;
-    return result == CURLE_OK ? 0 : -1;
+    if (verifiedHttps) {
+        const char* last = nullptr;
+        curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &last);
+        *verifiedHttps = hops.allHttps && isHttpsAddress(url) && last && isHttpsAddress(last);
+    }
+    return 0;
 }
 
 }  // namespace weblog

@@ -3,7 +3,8 @@
 // the agent name "Agent<milliseconds>", 6000 ms to connect and 6000 ms of
 // silence at most per receive, no cache (no-cache request headers), redirects
 // followed (http and https only), and the body kept exactly as received
-// (content encodings are not decoded). Every request is bounded (see
+// (content encodings are not decoded). Certificates and host names are always
+// verified (TrustedAuthorities.h). Every request is bounded (see
 // HttpGetLimits): it runs on the UI thread at start-up, against a server
 // that may be broken or hostile.
 #pragma once
@@ -38,8 +39,12 @@ struct HttpGetLimits {
 // needed, or the body is (or is announced) longer than `limits.maxBodyBytes`
 // (nothing is kept). When `cancel` is given and becomes true, the request
 // stops soon after and counts as failed.
+// When `verifiedHttps` is given it is set to true only when the request and
+// every redirect it followed went to an https address (so each answer came
+// over a connection whose certificate and host name were verified), false
+// otherwise: a plain http hop anywhere makes the answer unauthenticated.
 int httpGet(const std::string& url, std::string& answer, const std::atomic<bool>* cancel = nullptr,
-            const HttpGetLimits& limits = HttpGetLimits());
+            const HttpGetLimits& limits = HttpGetLimits(), bool* verifiedHttps = nullptr);
 
 // For libcurl's progress callback: stops a transfer once *cancel is true.
 int stopWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
