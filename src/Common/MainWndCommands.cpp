@@ -2,6 +2,7 @@
 // notification routes, every button, the settings panel, the close request,
 // the Install and Start commands, the posted window messages and the
 // progress display.
+#include <algorithm>
 #include <thread>
 
 #include "platform/Paths.h"
@@ -82,6 +83,8 @@ void InstallUIMainWnd::OnClick(const uikit::Notification& n) {
         onSettingsButton();
     } else if (name == "agree_improvement_checkbox") {
         onImprovementCheckBox();
+    } else if (std::find(slideDots_.begin(), slideDots_.end(), n.sender) != slideDots_.end()) {
+        OnSelectChanged(n);  // the dot already shown restarts the slide period
     }
 }
 
