@@ -217,25 +217,101 @@ TEST_P(LanguageFilesTest, FixedTextsAndShapes) {
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageFilesTest, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return info.param; });
 
-TEST(LanguageFilesTest, EnglishCarriesTheShippedWordings) {
+// Every text of one language file, install_page then message_page.
+Entries allTexts(const LanguageFile& file) {
+    Entries all = file.install;
+    all.insert(all.end(), file.message.begin(), file.message.end());
+    return all;
+}
+
+TEST(LanguageFilesTest, EnglishReadsPlainlyWithOneNamePerRole) {
     LanguageFile english = loadLanguage("english");
     ASSERT_TRUE(english.problems.empty());
-    std::map<std::string, std::string> texts(english.install.begin(), english.install.end());
-    texts.insert(english.message.begin(), english.message.end());
-    EXPECT_EQ(texts["space_need"], "Space required : 2.3M");
-    EXPECT_EQ(texts["space_free"], "Space available : %.1fGB");
-    EXPECT_EQ(texts["CancelDesText"], "Are you sure to cancel installation?");
-    EXPECT_EQ(texts["PathErrorDesText"],
-              "The installation path you have selected is invalid. Please choose again!");
-    EXPECT_EQ(texts["MD5FailDesText"], "Failed to verify MD5, please install it again");
-    EXPECT_EQ(texts["UrlFailDexText"], "Failed to connect to the server, please install it again");
-    EXPECT_EQ(texts["NoEnoughSpaceDesText"],
-              "Insufficient disk space! Please change the storage path.");
+    std::map<std::string, std::string> texts;
+    for (const auto& [key, text] : allTexts(english)) {
+        texts[key] = text;
+        EXPECT_EQ(text.find("  "), std::string::npos) << key << ": double blank";
+        EXPECT_EQ(text.find(" ,"), std::string::npos) << key;
+        EXPECT_TRUE(validUtf8(text));
+        for (unsigned char c : text)
+            EXPECT_LT(c, 0x80) << key << ": only ASCII (no full-width punctuation): " << text;
+    }
+    EXPECT_EQ(texts["CancelDesText"], "Are you sure you want to cancel the installation?");
+    EXPECT_EQ(texts["agree_improvement"],
+              "Help improve Copperleaf Salvage by sending usage statistics");
+    EXPECT_EQ(texts["FinshQueText"], "Do you want to start Copperleaf Phone Salvage now?");
     EXPECT_EQ(texts["YesText"], "Yes");
     EXPECT_EQ(texts["NoText"], "No");
     EXPECT_EQ(texts["OkButtonText"], "OK");
-    EXPECT_EQ(texts["ConfirmText"], "Confirm");
     EXPECT_EQ(texts["CancelText"], "Cancel");
+}
+
+// Sizes in each language's own decimal separator and units; the free space
+// keeps exactly one %.1f for the window to fill (with that separator).
+TEST(LanguageFilesTest, SizeTextsUseEachLanguagesSeparatorAndUnit) {
+    struct Case {
+        const char* language;
+        const char* spaceNeed;
+        const char* spaceFree;
+    };
+    for (const Case& c : {
+             Case{"english", "Space required: 2.3 MB", "Space available: %.1f GB"},
+             Case{"german", "Benötigter Speicherplatz: 2,3 MB", "Verfügbarer Speicherplatz: %.1f GB"},
+             Case{"french", "Espace requis : 2,3 Mo", "Espace disponible : %.1f Go"},
+             Case{"spanish", "Espacio necesario: 2,3 MB", "Espacio disponible: %.1f GB"},
+             Case{"portuguese", "Espaço necessário: 2,3 MB", "Espaço disponível: %.1f GB"},
+             Case{"italiano", "Spazio richiesto: 2,3 MB", "Spazio disponibile: %.1f GB"},
+             Case{"russian", "Требуется места: 2,3 МБ", "Доступно: %.1f ГБ"},
+             Case{"japanese", "必要な空き容量：2.3 MB", "利用可能な空き容量：%.1f GB"},
+             Case{"chinese", "所需空间：2.3 MB", "可用空间：%.1f GB"},
+             Case{"chinesetrad", "所需空間：2.3 MB", "可用空間：%.1f GB"},
+         }) {
+        LanguageFile file = loadLanguage(c.language);
+        ASSERT_TRUE(file.problems.empty()) << c.language;
+        std::map<std::string, std::string> texts(file.install.begin(), file.install.end());
+        EXPECT_EQ(texts["space_need"], c.spaceNeed) << c.language;
+        EXPECT_EQ(texts["space_free"], c.spaceFree) << c.language;
+        EXPECT_EQ(placeholders(texts["space_free"]), std::vector<std::string>{"%.1f"});
+        EXPECT_EQ(texts["install_label"], "%0.f%%") << c.language;
+    }
+}
+
+// Every language names the product in full wherever it names it.
+TEST(LanguageFilesTest, TheProductIsNamedInFullEverywhere) {
+    for (const std::string& language : kLanguages) {
+        LanguageFile file = loadLanguage(language);
+        ASSERT_TRUE(file.problems.empty()) << language;
+        for (const auto& [key, text] : allTexts(file)) {
+            for (size_t at = text.find("Phone Salvage"); at != std::string::npos;
+                 at = text.find("Phone Salvage", at + 1))
+                EXPECT_EQ(text.compare(at >= 11 ? at - 11 : 0, 11, "Copperleaf "), 0)
+                    << language << " " << key << ": " << text;
+        }
+    }
+}
+
+// One form of address per language where the choice exists: Spanish speaks
+// to the user as "usted" (never "tú"), Portuguese is Brazilian throughout.
+TEST(LanguageFilesTest, SpanishAndPortugueseKeepOneVoice) {
+    struct Case {
+        const char* language;
+        std::vector<const char*> forbidden;  // words of the other form or variant
+    };
+    for (const Case& c : {
+             Case{"spanish", {" tus ", " tu ", "Recupera ", "Restaura ", "Vuelve ", "pierdas",
+                              "Elige", "Comprueba", "Cierra"}},
+             Case{"portuguese", {"ficheiro", "telemóvel", "utilizador", "contacto", "ecrã",
+                                 "Tem a certeza", " a demorar", "registo"}},
+         }) {
+        LanguageFile file = loadLanguage(c.language);
+        ASSERT_TRUE(file.problems.empty()) << c.language;
+        for (const auto& [key, text] : allTexts(file)) {
+            const std::string padded = " " + text + " ";
+            for (const char* word : c.forbidden)
+                EXPECT_EQ(padded.find(word), std::string::npos)
+                    << c.language << " " << key << ": " << text;
+        }
+    }
 }
 
 TEST(LanguageFilesTest, TheArchiveHoldsExactlyTheTenLanguages) {
