@@ -195,20 +195,7 @@ int64_t CDownloadTaskManager::lengthCeiling() const {
     return ceiling;
 }
 
-int64_t CDownloadTaskManager::getContentLength() {
-    std::string headers;
-    for (int redirects = 0;; ++redirects) {
-        CLibcurlTool::requestHeadersWithRetry(remoteUrl, headers, clock_);
-        if (!CLibcurlTool::hasHeader(headers, "location"))
-            break;
-        std::string target =
-            resolveRedirect(remoteUrl, CLibcurlTool::headerValue(headers, "location"));
-        if (target.empty() || redirects >= kMaxRedirects) {
-            LOG(INFO) << " Get Contentlength = " << 0;
-            return 0;
-        }
-        remoteUrl = target;
-    }
+int64_t CDownloadTaskManager::lengthFromHeaders(const std::string& headers) {
     int64_t length = 0;
     long status = statusCode(headers);
     if (status < 200 || status > 299) {
@@ -221,6 +208,29 @@ int64_t CDownloadTaskManager::getContentLength() {
     } else if (CLibcurlTool::hasHeader(headers, "content-length")) {
         length = leadingNumber(CLibcurlTool::headerValue(headers, "content-length"));
     }
+    return length;
+}
+
+std::string CDownloadTaskManager::redirectTarget(const std::string& base,
+                                                 const std::string& location) {
+    return resolveRedirect(base, location);
+}
+
+int64_t CDownloadTaskManager::getContentLength() {
+    std::string headers;
+    for (int redirects = 0;; ++redirects) {
+        CLibcurlTool::requestHeadersWithRetry(remoteUrl, headers, clock_);
+        if (!CLibcurlTool::hasHeader(headers, "location"))
+            break;
+        std::string target =
+            redirectTarget(remoteUrl, CLibcurlTool::headerValue(headers, "location"));
+        if (target.empty() || redirects >= kMaxRedirects) {
+            LOG(INFO) << " Get Contentlength = " << 0;
+            return 0;
+        }
+        remoteUrl = target;
+    }
+    int64_t length = lengthFromHeaders(headers);
     LOG(INFO) << " Get Contentlength = " << length;
     // A broken or hostile server must not make us cut an absurd length into
     // tasks: one task per MiB would exhaust memory and task ids.
@@ -313,6 +323,10 @@ void CDownloadTaskManager::readTaskInfo() {
 int CDownloadTaskManager::checkTaskInfo() {
     if (getContentLength() != ContentLength)
         return ecLengthChanged;
+    return checkTaskRanges();
+}
+
+int CDownloadTaskManager::checkTaskRanges() const {
     int64_t expected = 0;
     for (const auto& task : allTasks) {
         if (task->StartPos != (static_cast<int64_t>(task->TaskId) - 1) * kTaskSize ||

@@ -84,6 +84,12 @@ class CDownloadTaskManager : public CTaskManager {
     // there is no usable length: the answer is not a success (the length of
     // an error page), or the length is above lengthCeiling() (logged).
     int64_t getContentLength();
+    // The file length that the header text of one answer announces: the
+    // total of its Content-Range, else its Content-Length; 0 when the status
+    // is not 2xx or neither gives a number. No ceiling is applied.
+    static int64_t lengthFromHeaders(const std::string& headers);
+    // `location` resolved against `base`; empty unless it is http or https.
+    static std::string redirectTarget(const std::string& base, const std::string& location);
 
     // The file size the product configuration announces; 0 (the default)
     // when unknown. Set before the tasks are loaded or generated.
@@ -98,6 +104,10 @@ class CDownloadTaskManager : public CTaskManager {
     // 1 when the tasks match the server's current length and tile the file,
     // 2 when the length differs, 3 when the ranges do not tile it.
     int checkTaskInfo();
+    // The tiling part of checkTaskInfo, against ContentLength as loaded:
+    // ecSuccess when the tasks cover 0..ContentLength in order, each starting
+    // at its TaskId's MiB, else ecTasksMismatch.
+    int checkTaskRanges() const;
     // Writes the task-info file (temporary file renamed over the old one).
     // Returns false (logged) when it cannot be written.
     bool saveTaskInfo();

@@ -44,8 +44,7 @@ struct RangeWrite {
     int fd = -1;
     std::mutex* writeLock = nullptr;       // shared by all workers of the download
     std::vector<char>* pending = nullptr;  // bytes for DownloadedPos onwards, not yet written
-    long status = 0;                       // status of the response whose body arrives
-    int64_t rangeStart = -1;               // first byte named by its Content-Range, -1 if none
+    CLibcurlTool::RangeAnswerHead head;    // what the answer whose body arrives said
     int64_t bodyPos = -1;  // file position of the next body byte, -1 = not yet known
     std::chrono::steady_clock::time_point lastFlush = std::chrono::steady_clock::now();
 
@@ -71,30 +70,16 @@ int64_t parseRangeStart(const std::string& value) {
 
 size_t rangeHeaderFunc(char* data, size_t size, size_t count, void* userData) {
     auto* w = static_cast<RangeWrite*>(userData);
-    std::string line(data, size * count);
-    if (line.compare(0, 5, "HTTP/") == 0) {
-        auto space = line.find(' ');
-        w->status =
-            space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
-        w->rangeStart = -1;
+    if (CLibcurlTool::readRangeHeaderLine(std::string(data, size * count), w->head))
         w->bodyPos = -1;
-        return size * count;
-    }
-    auto colon = line.find(':');
-    if (colon != std::string::npos &&
-        platform::equalsIgnoreCase(line.substr(0, colon), "Content-Range")) {
-        auto value = line.substr(colon + 1);
-        value.erase(0, value.find_first_not_of(" \t"));
-        w->rangeStart = parseRangeStart(value);
-    }
     return size * count;
 }
 
 // Where the response body starts in the file, or -1 when its bytes belong nowhere.
 int64_t bodyStartPosition(const RangeWrite& w) {
-    if (w.status == 206)
-        return w.rangeStart;
-    if (w.status == 200)
+    if (w.head.status == 206)
+        return w.head.rangeStart;
+    if (w.head.status == 200)
         return 0;  // the range was ignored: the body is the whole file
     return -1;
 }
@@ -363,6 +348,24 @@ CLibcurlTool::HeaderAnswer CLibcurlTool::requestHeadersWithRetry(const std::stri
                          ", again in " + std::to_string(pause) + " ms");
         clock.sleepMs(pause);
     }
+}
+
+bool CLibcurlTool::readRangeHeaderLine(const std::string& line, RangeAnswerHead& head) {
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        auto space = line.find(' ');
+        head.status =
+            space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+        head.rangeStart = -1;
+        return true;
+    }
+    auto colon = line.find(':');
+    if (colon != std::string::npos &&
+        platform::equalsIgnoreCase(line.substr(0, colon), "Content-Range")) {
+        auto value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        head.rangeStart = parseRangeStart(value);
+    }
+    return false;
 }
 
 std::string CLibcurlTool::headerValue(const std::string& headers, const std::string& name) {

@@ -76,6 +76,16 @@ class CLibcurlTool {
     // reset connection, or an answer with status 429 or 500-599.
     static bool isTransientFailure(CURLcode code, long status);
 
+    // What the header lines of a range download's answer have said so far.
+    struct RangeAnswerHead {
+        long status = 0;          // status of the latest answer (after a redirect or a 1xx)
+        int64_t rangeStart = -1;  // first byte its Content-Range names; -1 if none
+    };
+    // Reads one header line as libcurl hands it over (line end included)
+    // into `head`. A status line starts a new answer: true, and the range
+    // start is forgotten.
+    static bool readRangeHeaderLine(const std::string& line, RangeAnswerHead& head);
+
     // Header text helpers (names compare case-insensitively). The value of
     // the first `name` line, trimmed; empty when there is none.
     static std::string headerValue(const std::string& headers, const std::string& name);
