@@ -72,9 +72,7 @@ void WebLog::lookUpLocationIfMissing() {
 int WebLog::InitUser(const char** guid, const char** userId) {
     std::string softwareLog;
     if (getWithRetries(endpoints_.softwareLogUrl, softwareLog) == 0) {
-        // The whole text, untrimmed, when it names an address at all.
-        baseAddress_ =
-            softwareLog.find("http") == std::string::npos ? endpoints_.logServerUrl : softwareLog;
+        baseAddress_ = LogServerFrom(softwareLog, endpoints_.logServerUrl);
     }
     lookUpLocationIfMissing();
     if (QueryUser() == -1 && AddUserInfo() != 0)
@@ -137,15 +135,25 @@ int WebLog::QueryLocation() {
     if (answer.find("success") == std::string::npos)
         return -1;
 
+    return ReadLocationLine(answer, location_, city_, outIp_) ? 0 : -1;
+}
+
+std::string WebLog::LogServerFrom(const std::string& softwareLog, const std::string& fallback) {
+    // The whole text, untrimmed, when it names an address at all.
+    return softwareLog.find("http") == std::string::npos ? fallback : softwareLog;
+}
+
+bool WebLog::ReadLocationLine(const std::string& answer, std::string& country, std::string& city,
+                              std::string& outIp) {
     // country between the 1st and 2nd comma, city between the 5th and 6th,
     // the public address after the last one.
     const std::vector<std::string> fields = splitAtCommas(answer);
     if (fields.size() < 7)
-        return -1;
-    location_ = fields[1].substr(0, kLocationFieldLimit);
-    city_ = fields[5].substr(0, kLocationFieldLimit);
-    outIp_ = fields.back().substr(0, kLocationFieldLimit);
-    return 0;
+        return false;
+    country = fields[1].substr(0, kLocationFieldLimit);
+    city = fields[5].substr(0, kLocationFieldLimit);
+    outIp = fields.back().substr(0, kLocationFieldLimit);
+    return true;
 }
 
 int WebLog::AddUserLog(int operationId, int result, const char* resultText, int softwareId,

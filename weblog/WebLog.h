@@ -46,6 +46,14 @@ class WebLog : public IWebLog {
     // they were stored or the service answered empty; -1 when no answer of
     // five held "success" (or the answer had too few fields).
     int QueryLocation();
+    // The log server's base address named by the software-log text: the
+    // whole text when it holds "http" anywhere, else `fallback`.
+    static std::string LogServerFrom(const std::string& softwareLog, const std::string& fallback);
+    // Country, city and public address from a geolocation answer (fields
+    // 2, 6 and the last of a comma-separated line, each cut to 255 bytes).
+    // False, with the three unchanged, when the line has fewer than 7 fields.
+    static bool ReadLocationLine(const std::string& answer, std::string& country,
+                                 std::string& city, std::string& outIp);
     // One GET (see httpGet): 0, or -1.
     int OpenUrl(const std::string& url, std::string& answer);
 
