@@ -1,46 +1,63 @@
 #include "src/InternetConnection.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "platform/Text.h"
 
 namespace {
 
-bool hostIsLoopback(const std::string& url) {
+// Four dot-separated decimal parts, the first 127. libcurl's URL parser has
+// already written any IPv4 host in this dotted form.
+bool isLoopbackIPv4(const std::string& host) {
+    int parts = 0;
+    size_t at = 0;
+    while (at <= host.size()) {
+        size_t dot = std::min(host.find('.', at), host.size());
+        const std::string part = host.substr(at, dot - at);
+        if (part.empty() || part.size() > 3 ||
+            !std::all_of(part.begin(), part.end(),
+                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
+            std::stoi(part) > 255 || (parts == 0 && part != "127"))
+            return false;
+        ++parts;
+        at = dot + 1;
+    }
+    return parts == 4;
+}
+
+bool someInterfaceOnline(platform::NetworkInterfaces& interfaces) {
+    std::vector<platform::NetworkInterfaceState> states;
+    if (!interfaces.list(states))
+        return true;  // cannot tell: do not block the download on it
+    return std::any_of(states.begin(), states.end(), [](const platform::NetworkInterfaceState& s) {
+        return s.up && !s.loopback && s.hasIpAddress;
+    });
+}
+
+}  // namespace
+
+bool urlHostIsLoopback(const std::string& url) {
     CURLU* u = curl_url();
     char* host = nullptr;
     bool loopback = false;
     if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
         curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-        std::string h = host;
-        in_addr v4{};
-        loopback = h == "localhost" || h == "[::1]" ||
-                   (inet_pton(AF_INET, h.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127);
+        const std::string h = platform::toLowerAscii(host);
+        loopback = h == "localhost" || h == "[::1]" || isLoopbackIPv4(h);
     }
     curl_free(host);
     curl_url_cleanup(u);
     return loopback;
 }
 
-bool someInterfaceOnline() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return true;  // cannot tell: do not block the download on it
-    bool online = false;
-    for (ifaddrs* a = list; a && !online; a = a->ifa_next) {
-        if (!a->ifa_addr || !(a->ifa_flags & IFF_UP) || (a->ifa_flags & IFF_LOOPBACK))
-            continue;
-        int family = a->ifa_addr->sa_family;
-        online = family == AF_INET || family == AF_INET6;
-    }
-    freeifaddrs(list);
-    return online;
+bool internetConnected(const std::string& url, platform::NetworkInterfaces& interfaces) {
+    return urlHostIsLoopback(url) || someInterfaceOnline(interfaces);
 }
 
-}  // namespace
-
 bool internetConnected(const std::string& url) {
-    return hostIsLoopback(url) || someInterfaceOnline();
+    return internetConnected(url, platform::networkInterfaces());
 }

@@ -1,0 +1,28 @@
+// The machine's network interfaces as far as their addresses go: which are up,
+// which are loopback, which carry an IP address. The online test reads them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct NetworkInterfaceState {
+    std::string name;
+    bool up = false;            // switched on (not necessarily with a link)
+    bool loopback = false;      // the machine's own loopback interface
+    bool hasIpAddress = false;  // carries at least one IPv4 or IPv6 address
+};
+
+class NetworkInterfaces {
+  public:
+    virtual ~NetworkInterfaces() = default;
+    // Fills `interfaces` with one entry per interface. False (and `interfaces`
+    // empty) when the system cannot be asked.
+    virtual bool list(std::vector<NetworkInterfaceState>& interfaces) = 0;
+};
+
+// The process's source (getifaddrs). Lives for the whole process.
+NetworkInterfaces& networkInterfaces();
+
+}  // namespace platform
