@@ -382,7 +382,8 @@ bool CDownloadTaskManager::saveTaskInfo() {
 int64_t CDownloadTaskManager::downloadedBytes() const {
     int64_t sum = 0;
     for (const auto& task : allTasks)
-        sum += task->reportedPos() - task->StartPos + 1;
+        sum += std::clamp<int64_t>(task->DownloadedPos.load(), task->StartPos, task->limit()) -
+               task->StartPos;
     return sum;
 }
 

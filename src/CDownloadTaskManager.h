@@ -114,7 +114,8 @@ class CDownloadTaskManager : public CTaskManager {
     // Drops all tasks; DownloadTime and ContentLength 0.
     void resetTaskInfo();
 
-    // Sum over all tasks of reportedPos - StartPos + 1.
+    // The bytes the tasks hold: the sum of each task's DownloadedPos -
+    // StartPos, at most its range. A complete download holds its length.
     int64_t downloadedBytes() const;
     int64_t totalRequestTimes() const;
     int64_t addDownloadTime(int32_t milliseconds);

@@ -15,6 +15,13 @@ double percentOf(int64_t bytes, int64_t length) {
     return std::floor(static_cast<double>(bytes) / static_cast<double>(length) * 10000) / 100;
 }
 
+bool SaveCadence::due(double percent) {
+    if (percent / 10 <= saves_)
+        return false;
+    ++saves_;
+    return true;
+}
+
 CDownloader::CDownloader(std::string url, std::string localPath, std::string taskInfoPath,
                          int threadCount, platform::Clock& clock)
     : url_(std::move(url)),
@@ -107,7 +114,12 @@ int CDownloader::updateDownloadInfo() {
 
 void CDownloader::saveTaskInfo() {
     std::lock_guard<std::mutex> guard(infoLock_);
-    taskManager_.saveTaskInfo();
+    if (taskManager_.saveTaskInfo())
+        ++taskInfoSaves_;
+}
+
+bool CDownloader::complete() const {
+    return taskManager_.taskListSize() > 0 && taskManager_.allTasksFinished();
 }
 
 // Returns true when the thread should end.
@@ -134,11 +146,9 @@ bool CDownloader::stoppingPass() {
     return true;
 }
 
-void CDownloader::runningPass(double& saves) {
-    if (info().percent / 10 > saves) {
-        saves += 1;
+void CDownloader::runningPass() {
+    if (saveCadence_.due(info().percent))
         saveTaskInfo();
-    }
     if (taskManager_.hasUnfinishedTask() || threadManager_.hasBusyThread()) {
         running_ = true;
         threadManager_.reclaimThreads();
@@ -156,7 +166,6 @@ void CDownloader::runningPass(double& saves) {
 }
 
 void CDownloader::downloaderThread() {
-    double saves = 0;
     for (;;) {
         int s = state_;
         if (s == kStopping) {
@@ -167,7 +176,7 @@ void CDownloader::downloaderThread() {
             infoChanged_.wait_for(guard, kPollInterval,
                                   [this] { return state_.load() != kNotStarted; });
         } else {
-            runningPass(saves);
+            runningPass();
         }
     }
     publish();

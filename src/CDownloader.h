@@ -27,8 +27,8 @@
 // A statistics snapshot of a download.
 struct DownloadInfo {
     platform::Tick tick = 0;  // clock reading when the snapshot was taken
-    // downloadedBytes(): one more than the bytes on disk for every task in
-    // progress and for the last task; a complete download reads length + 1.
+    // The bytes in the output file (CDownloadTaskManager::downloadedBytes):
+    // a complete download reads its length, one a byte short one less.
     int64_t bytes = 0;
     std::string speed = "0.0B/S";  // between the last two snapshots
     double percent = 0;            // bytes / ContentLength, truncated to two decimals
@@ -44,6 +44,21 @@ struct DownloadInfo {
 
 // `bytes` as a percentage of `length`, truncated to two decimals; 0 for no length.
 double percentOf(int64_t bytes, int64_t length);
+
+// When a running download saves its task-info file: at a look where the
+// percentage stands above the next multiple of ten (0, 10, 20, ...), one save
+// for that multiple. Each look makes at most one save, so a jump from 0 to
+// 35 % is caught up over four successive looks.
+class SaveCadence {
+  public:
+    // True when this look at `percent` calls for a save.
+    bool due(double percent);
+    // The saves called for so far.
+    int saves() const { return saves_; }
+
+  private:
+    int saves_ = 0;
+};
 
 class CDownloader {
   public:
@@ -73,6 +88,11 @@ class CDownloader {
     int state() const { return state_.load(); }
     // The control thread found work to do while running.
     bool running() const { return running_.load(); }
+    // Every task holds all its bytes, so the output file is whole (true only
+    // with tasks). Meaningful after waitUntilStopped().
+    bool complete() const;
+    // Task-info files written so far by this downloader.
+    int taskInfoSaves() const { return taskInfoSaves_.load(); }
     int64_t contentLength() const { return contentLength_.load(); }
     int64_t taskCount() const { return taskCount_.load(); }
 
@@ -89,7 +109,7 @@ class CDownloader {
   private:
     void downloaderThread();
     bool stoppingPass();
-    void runningPass(double& saves);
+    void runningPass();
     void saveTaskInfo();
     void publish();
 
@@ -102,6 +122,8 @@ class CDownloader {
     std::atomic<bool> running_{false};
     std::atomic<int64_t> contentLength_{0};
     std::atomic<int64_t> taskCount_{0};
+    std::atomic<int> taskInfoSaves_{0};
+    SaveCadence saveCadence_;  // the control thread's
 
     mutable std::mutex infoLock_;  // guards info_, the task manager's DownloadTime and saving
     std::condition_variable infoChanged_;
