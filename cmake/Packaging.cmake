@@ -73,6 +73,9 @@ add_custom_target(copperleaf_package_files ALL DEPENDS ${_package_files})
 
 if(TARGET copperleaf-setup)
     install(TARGETS copperleaf-setup RUNTIME DESTINATION bin)
+    # The installer may run as root: its relocations are resolved at start
+    # and then made read-only (full RELRO), as Debian's hardened builds do.
+    target_link_options(copperleaf-setup PRIVATE "LINKER:-z,relro,-z,now")
 endif()
 install(FILES ${_packaging_source}/copperleaf-setup.desktop DESTINATION share/applications)
 install(FILES ${_packaging_binary}/copperleaf-setup.1.gz DESTINATION share/man/man1)
@@ -99,9 +102,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # fonts with glyphs for every language of the window (CJK as a suggestion).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates, xdg-utils, fonts-noto-core | fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-noto-cjk")
+# The extended description; cpack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Copperleaf Salvage Setup downloads and installs Brackwell's Copperleaf Phone
+"Copperleaf Salvage Setup downloads and installs Brackwell's Copperleaf Phone
 Salvage. It shows a window in the desktop's language where the user picks a
 folder, accepts the licence and presses Install; it then fetches the current
 download description from the maker's server, downloads the product installer
