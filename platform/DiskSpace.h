@@ -1,4 +1,5 @@
-// Free space of the file system that holds a folder.
+// Free space of the file system that holds a folder, and which file system
+// that is.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,9 @@ struct DiskSpaceFacts {
     uint64_t availableBytes = 0;
     // All free bytes, including those reserved for the superuser.
     uint64_t totalFreeBytes = 0;
+    // The file system's identifier, which tells one mounted file system
+    // from another on this machine; 0 when the system gives none.
+    uint64_t fileSystemId = 0;
 };
 
 class DiskSpace {

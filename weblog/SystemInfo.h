@@ -1,9 +1,11 @@
 // Facts about this machine that the web-log client sends, read afresh on
-// every call (nothing is cached), and the machine's stored identity.
+// every call (nothing is cached) through the platform's facilities, and the
+// machine's stored identity.
 #pragma once
 
 #include <string>
 
+#include "platform/NetworkAdapters.h"
 #include "platform/Registry.h"
 
 namespace weblog {
@@ -41,16 +43,16 @@ int WriteIdentity(platform::RegistryStore& store, const std::string& guid,
 // prints the kernel's "major,minor" as debug output.
 std::string RunningSystemName();
 
-// The processor part (CPUID leaf 1 as "%08X%08X", EDX then EAX; elsewhere the
-// first 16 hex digits of /etc/machine-id, upper case) followed by the root
-// file system's id as "%X" when it can be read.
+// The processor part (platform::processorSignature: CPUID leaf 1 as
+// "%08X%08X", EDX then EAX) followed by the root file system's id as "%X"
+// when it can be read.
 std::string MachineId();
 
-// Twelve upper-case hex digits of the first network interface under
-// `sysClassNet` (in interface index order) that is backed by a PCI device or
-// is wireless, is up and has a 6-byte hardware address; empty when none
-// qualifies. Prints "\n" for each interface passed over.
-std::string AdapterAddress(const std::string& sysClassNet = "/sys/class/net");
+// Twelve upper-case hex digits of the first adapter of `adapters` (in
+// index order) that is backed by hardware (PCI or wireless), has its link up
+// and has a 6-byte hardware address; empty when none qualifies. Prints "\n"
+// for each adapter passed over.
+std::string AdapterAddress(platform::NetworkAdapters& adapters = platform::networkAdapters());
 
 // A new random guid, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X".
 std::string NewGuidText();

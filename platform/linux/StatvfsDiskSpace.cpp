@@ -20,6 +20,7 @@ class StatvfsDiskSpace : public DiskSpace {
             return false;
         facts.availableBytes = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
         facts.totalFreeBytes = static_cast<uint64_t>(fs.f_bfree) * fs.f_frsize;
+        facts.fileSystemId = static_cast<uint64_t>(fs.f_fsid);
         return true;
     }
 };

@@ -1,5 +1,6 @@
-// Machine facts: the adapter address from a network-class tree, the stored
-// identity, and the shape of the other facts on this machine.
+// Machine facts: the adapter address from a network-class tree (read by the
+// platform's backend), the stored identity, and the shape of the other facts
+// on this machine.
 #include "weblog/SystemInfo.h"
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/linux/SysfsNetworkAdapters.h"
 #include "tests/TempFolder.h"
 
 namespace {
@@ -67,9 +69,11 @@ TEST(AdapterAddressTest, TheFirstPciOrWirelessInterfaceThatIsUpGivesTheAddress) 
         ::mkdir((sys / "class/net").c_str(), 0755);
         for (const FakeInterface& f : c.interfaces)
             addInterface(sys / "class/net", f);
-        EXPECT_EQ(weblog::AdapterAddress(sys / "class/net"), c.expected) << c.interfaces.size();
+        platform::SysfsNetworkAdapters adapters(sys / "class/net");
+        EXPECT_EQ(weblog::AdapterAddress(adapters), c.expected) << c.interfaces.size();
     }
-    EXPECT_EQ(weblog::AdapterAddress("/nonexistent"), "");
+    platform::SysfsNetworkAdapters none("/nonexistent");
+    EXPECT_EQ(weblog::AdapterAddress(none), "");
 }
 
 TEST(IdentityTest, WrittenValuesAreReadBackUpTo259Characters) {
