@@ -1,5 +1,6 @@
 #include "uikit/ImageCache.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/support/Logging.h"
@@ -136,7 +137,13 @@ void drawNineSlice(cairo_t* cr, cairo_surface_t* image, const Rect& part, const 
                    const Rect& dest, double alpha) {
     if (dest.empty())
         return;
-    const Edges c = corner;
+    // Corners wider than the image part would cut pieces outside the image,
+    // which the rasteriser does not survive: keep them inside the part.
+    Edges c;
+    c.left = std::clamp(corner.left, 0, part.width());
+    c.right = std::clamp(corner.right, 0, part.width() - c.left);
+    c.top = std::clamp(corner.top, 0, part.height());
+    c.bottom = std::clamp(corner.bottom, 0, part.height() - c.top);
     if (c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0) {
         drawPiece(cr, image, part.left, part.top, part.width(), part.height(), dest.left, dest.top,
                   dest.width(), dest.height(), alpha);

@@ -284,6 +284,24 @@ TEST_F(WindowTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
     }
 }
 
+// Corners wider than the image (or negative) are cut to fit inside it, the
+// left and top one first: the window paints instead of crashing the rasteriser.
+TEST_F(WindowTest, NineSliceCornersLargerThanTheImageAreKeptInsideIt) {
+    writePng("small.png", 4, 4, 0xFF0000FF);
+    struct Case {
+        const char* corner;
+        int x, y;  // a pixel the one piece left covers
+    };
+    for (const Case& c : {Case{"6,6,6,6", 1, 1}, Case{"-3,2,9,-1", 38, 20},
+                          Case{"2147483647,0,0,2147483647", 2, 38}}) {
+        auto w = makeWindow(std::string(R"(<Window size="40,40"><HorizontalLayout>)") +
+                            R"(<Control bkimage="file='small.png' corner=')" + c.corner +
+                            R"('"/></HorizontalLayout></Window>)");
+        Image image = host.render(*w);
+        EXPECT_EQ(0xFF0000FFu, pixelAt(image.get(), c.x, c.y)) << c.corner;
+    }
+}
+
 TEST_F(WindowTest, TextRendersGlyphsOfEveryShippedScript) {
     auto w =
         makeWindow(R"(<Window size="300,40"><Font id="0" name="Tahoma" size="16" default="true"/>
