@@ -1,9 +1,6 @@
 #include "src/CLibcurlTool.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +9,10 @@
 #include <vector>
 
 #include "platform/Text.h"
+#include "platform/WriteAt.h"
 #include "src/DownloadTask.h"
 #include "src/support/Logging.h"
+#include "weblog/CurlGlobal.h"
 
 namespace {
 
@@ -27,14 +26,6 @@ constexpr long kReceiveBufferBytes = 256 * 1024;
 constexpr size_t kWriteChunkBytes = 512 * 1024;
 // Received bytes wait at most this long before they are written and counted.
 constexpr auto kWriteDelay = std::chrono::milliseconds(50);
-
-void initialiseCurlOnce() {
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)done;
-}
 
 // What a range download knows about the response it is receiving. Received
 // bytes are gathered in `pending` and written in large pieces: fewer writes
@@ -101,15 +92,7 @@ bool flushPending(RangeWrite& w) {
         // One writer at a time: writers of one file that meet in the kernel
         // spin on its inode lock, which costs more than waiting here.
         std::lock_guard<std::mutex> hold(*w.writeLock);
-        while (written < total) {
-            ssize_t n = ::pwrite(w.fd, w.pending->data() + written,
-                                 static_cast<size_t>(total - written), at + written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            written += n;
-        }
+        written = platform::writeAt(w.fd, w.pending->data(), total, at);
         task.DownloadedPos.store(at + written);
     }
     w.pending->clear();
@@ -185,7 +168,7 @@ void logFailedAttempt(int attempt, CURLcode code, long status, const std::string
 }  // namespace
 
 CLibcurlTool::CLibcurlTool() {
-    initialiseCurlOnce();
+    weblog::ensureCurlGlobalInit();
     curl_ = curl_easy_init();
 }
 
