@@ -22,15 +22,34 @@ endforeach()
 # Telemetry: the maker's log server, the geolocation service and the analytics
 # collector (all played by tools/maker-server on loopback by default). Each
 # address can be replaced at run time by the environment variable of the same
-# name (README.md, "Settings").
-set(COPPERLEAF_SOFTWARE_LOG_URL "http://127.0.0.1:28080/downloads/service/softwarelog.txt"
-    CACHE STRING "Text file naming the log server's base address")
-set(COPPERLEAF_LOG_SERVER_URL "http://127.0.0.1:28080"
-    CACHE STRING "Fallback base address of the log server")
-set(COPPERLEAF_GEOLOCATION_URL "http://127.0.0.1:28080/geolocation/csv"
-    CACHE STRING "IP-geolocation service answering one comma-separated line")
-set(COPPERLEAF_COLLECTOR_URL "http://127.0.0.1:28080/collect"
-    CACHE STRING "Measurement Protocol v1 collect address")
+# name (README.md, "Settings"). All four are https: the software-log text
+# names the log server, whose configuration answer names what the installer
+# downloads and runs and its digest; the usage hits and the log server's
+# requests carry machine identifiers. On loopback the test authority of
+# maker-server vouches for them (COPPERLEAF_CA_FILE).
+set(_copperleaf_https_defaults
+    SOFTWARE_LOG_URL "https://127.0.0.1:28443/downloads/service/softwarelog.txt"
+        "http://127.0.0.1:28080/downloads/service/softwarelog.txt"
+        "Text file naming the log server's base address"
+    LOG_SERVER_URL "https://127.0.0.1:28443" "http://127.0.0.1:28080"
+        "Fallback base address of the log server (and of its configuration query)"
+    GEOLOCATION_URL "https://127.0.0.1:28443/geolocation/csv"
+        "http://127.0.0.1:28080/geolocation/csv"
+        "IP-geolocation service answering one comma-separated line"
+    COLLECTOR_URL "https://127.0.0.1:28443/collect" "http://127.0.0.1:28080/collect"
+        "Measurement Protocol v1 collect address")
+while(_copperleaf_https_defaults)
+    list(POP_FRONT _copperleaf_https_defaults _cl_name _cl_default _cl_earlier _cl_help)
+    # A build folder configured before these became https keeps no stale
+    # plain default.
+    if(DEFINED CACHE{COPPERLEAF_${_cl_name}} AND "${COPPERLEAF_${_cl_name}}" STREQUAL "${_cl_earlier}")
+        set(COPPERLEAF_${_cl_name} "${_cl_default}" CACHE STRING "${_cl_help}" FORCE)
+    endif()
+    set(COPPERLEAF_${_cl_name} "${_cl_default}" CACHE STRING "${_cl_help}")
+    if(NOT COPPERLEAF_${_cl_name} MATCHES "^https://")
+        message(WARNING "COPPERLEAF_${_cl_name} is not an https address: ${COPPERLEAF_${_cl_name}}")
+    endif()
+endwhile()
 set(COPPERLEAF_TRACKING_ID "UA-28080000-1" CACHE STRING "Analytics tracking id (tid)")
 set(COPPERLEAF_SITE_NAME_101 "www.copperleaf-salvage.example"
     CACHE STRING "Site name (cd3) of site number 101")
@@ -55,3 +74,18 @@ set(COPPERLEAF_DEMO_PRODUCT_FILE "${CMAKE_BINARY_DIR}/tools/demo-product/${_copp
     CACHE INTERNAL "The packed demo product installer, named like the download")
 set(COPPERLEAF_DEMO_PRODUCT_MD5_FILE "${COPPERLEAF_DEMO_PRODUCT_FILE}.md5"
     CACHE INTERNAL "Its MD5 in lower-case hexadecimal")
+# The SHA-256 the embedded configuration expects of the downloaded installer.
+# Empty: the demo product's, but only while COPPERLEAF_PRODUCT_MD5 is empty
+# too (a product named by its own MD5 gets no digest of the demo product).
+set(COPPERLEAF_PRODUCT_SHA256 "" CACHE STRING "Sha256 of the product installer; empty: the demo product's")
+
+# For local testing only: accept a configuration answer that did not come
+# over verified https. Such an answer decides what the installer downloads
+# and runs, and which digest vouches for it; never switch this on in a build
+# that is given to anyone.
+option(COPPERLEAF_ALLOW_PLAIN_CONFIG
+    "Local testing only: accept configuration answers over plain http" OFF)
+if(COPPERLEAF_ALLOW_PLAIN_CONFIG)
+    message(WARNING "COPPERLEAF_ALLOW_PLAIN_CONFIG is ON: configuration answers over plain http are accepted (local testing only)")
+    add_compile_definitions(COPPERLEAF_ALLOW_PLAIN_CONFIG=1)
+endif()

@@ -29,12 +29,23 @@ bool isSinglePathComponent(const std::string& name) {
            name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
+bool isSha256Text(const std::string& text) {
+    return text.size() == 64 &&
+           text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
 bool isWebAddress(const std::string& address) {
     const std::string lower = platform::toLowerAscii(address);
     return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 
 }  // namespace
+
+#ifdef COPPERLEAF_ALLOW_PLAIN_CONFIG
+const bool CConfigure::kPlainAnswersAccepted = true;
+#else
+const bool CConfigure::kPlainAnswersAccepted = false;
+#endif
 
 CConfigure::CConfigure(int32_t downloaderId, int32_t languageId, int32_t siteId)
     : loadState(kNotLoaded),
@@ -45,7 +56,8 @@ CConfigure::CConfigure(int32_t downloaderId, int32_t languageId, int32_t siteId)
       Site_id(siteId),
       Language_id(languageId),
       webLog(CreateExportObj(), WebLogReleaser()),
-      answerXml(nullptr) {}
+      answerXml(nullptr),
+      answerVerified(false) {}
 
 int CConfigure::reset() {
     loadState = kNotLoaded;
@@ -53,7 +65,7 @@ int CConfigure::reset() {
     Filesize = 0;
     Software_id = 0;
     for (std::string* text : {&Software_name, &Software_version, &Download_url, &Md5, &Process_name,
-                              &Install_url, &Banner_url, &Licensefile_url})
+                              &Install_url, &Banner_url, &Licensefile_url, &Sha256})
         text->clear();
     downloadUrls.clear();
     return 1;
@@ -83,9 +95,14 @@ int CConfigure::loadFromFile(const ConfigLabelSource& labels) {
         {"Licensefile_url", &Licensefile_url},
         {"Md5", &Md5},
         {"Md5_extra", &Md5_extra},
-        {"Cnet_download_url", &Cnet_download_url}};
+        {"Cnet_download_url", &Cnet_download_url},
+        {"Sha256", &Sha256}};
     for (const auto& [key, field] : texts)
         labels.labelText(key, *field);
+    if (isSha256Text(Sha256))
+        Sha256 = platform::toLowerAscii(Sha256);
+    else if (!Sha256.empty())
+        LOG(INFO) << " [Error]: the embedded Sha256 is not 64 hexadecimal digits: " << Sha256;
 
     if (labels.labelText("Filesize", text))
         Filesize = platform::atoi64Rule(text);
@@ -126,6 +143,7 @@ int CConfigure::printContent() const {
     LOG(INFO) << " [Extra Download Url]: " << Extra_download_url;
     LOG(INFO) << " [Cnet Download Url]: " << Cnet_download_url;
     LOG(INFO) << " [MD5 Extra String]: " << Md5_extra;
+    LOG(INFO) << " [SHA256 String]: " << Sha256;
     return 1;
 }
 
@@ -147,6 +165,7 @@ int CConfigure::GetDownloaderInfo() {
         std::fflush(trace.get());
     }
     answerXml = result == 0 ? answer : nullptr;
+    answerVerified = answerXml && webLog->DownloaderAnswerVerified();
     return 1;
 }
 
@@ -159,6 +178,15 @@ int CConfigure::loadFromXml() {
         loadState = kNotLoaded;
         return 0;
     }
+    // The answer names what runs and the digest it is checked against: only
+    // an authenticated one may do that.
+    if (!answerVerified && !kPlainAnswersAccepted) {
+        LOG(INFO) << " Configure answer refused: it did not come over verified https";
+        loadState = kNotLoaded;
+        return 0;
+    }
+    if (!answerVerified)
+        LOG(INFO) << " [Warning]: configure answer taken without verified https (testing build)";
 
     // Read into a copy, so that a refused answer leaves the record as it was.
     CConfigure read(*this);
@@ -176,7 +204,8 @@ int CConfigure::loadFromXml() {
         {"Md5", &read.Md5},
         {"Extra_download_url", &read.Extra_download_url},
         {"Cnet_download_url", &read.Cnet_download_url},
-        {"Md5_extra", &read.Md5_extra}};
+        {"Md5_extra", &read.Md5_extra},
+        {"Sha256", &read.Sha256}};
     for (const tinyxml2::XMLElement* child = top->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
         const std::string name = child->Name();
@@ -200,6 +229,7 @@ int CConfigure::loadFromXml() {
         return 0;
     }
     *this = read;
+    Sha256 = platform::toLowerAscii(Sha256);
     loadState = kLoaded;
     loadSource = kFromServer;
     collectDownloadUrls();
@@ -213,6 +243,8 @@ std::string CConfigure::unusableBecause() const {
         return "Software_version is not a single path component";
     if (!Process_name.empty() && !isSinglePathComponent(Process_name))
         return "Process_name is not a single path component";
+    if (!Sha256.empty() && !isSha256Text(Sha256))
+        return "Sha256 is not 64 hexadecimal digits";
     if (Download_url.empty())
         return "Download_url is missing";
     const size_t slash = Download_url.rfind('/');

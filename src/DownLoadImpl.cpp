@@ -1,19 +1,20 @@
 #include "src/DownLoadImpl.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/Files.h"
-#include "platform/UniqueFd.h"
+#include "platform/SequentialReader.h"
+#include "platform/Text.h"
 #include "src/CDownloader.h"
+#include "src/ContentDeliveryAddress.h"
 #include "src/DownloadProgressSink.h"
 #include "src/InternetConnection.h"
 #include "src/support/CUserLog.h"
@@ -25,8 +26,29 @@ namespace {
 constexpr auto kPassWait = std::chrono::milliseconds(10);
 constexpr size_t kDigestChunk = 1 << 20;
 
-bool isContentDeliveryAddress(const std::string& url) {
-    return url.find("cdn") != std::string::npos || url.find("dl.") != std::string::npos;
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
+DigestContext newDigest(const EVP_MD* kind) {
+    DigestContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (context && EVP_DigestInit_ex(context.get(), kind, nullptr) != 1)
+        context.reset();
+    return context;
+}
+
+// The digest as lower-case hexadecimal, two digits per byte in byte order;
+// empty when it cannot be fetched or has not `bytes` bytes.
+std::string finalHex(EVP_MD_CTX* context, unsigned bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context, digest, &length) != 1 || length != bytes)
+        return std::string();
+    std::string hex;
+    char two[3];
+    for (unsigned i = 0; i < length; ++i) {
+        std::snprintf(two, sizeof two, "%02x", digest[i]);
+        hex += two;
+    }
+    return hex;
 }
 
 // Milliseconds from `earlier` to `later` on the 32-bit tick counter; negative
@@ -97,6 +119,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
     bool contentDelivery = isContentDeliveryAddress(url);
 
     CDownloader downloader(url, localPath, localPath + ".xml", hooks.threadCount, clock);
+    downloader.setExpectedFileSize(hooks.expectedFileSize);
     auto giveUp = [&](int result) {
         downloader.stop();
         downloader.waitUntilStopped();
@@ -140,49 +163,63 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
 
 int CDownLoadImpl::checkMD5(std::string filePath, std::string md5, std::string md5Extra,
                             std::string version) {
-    platform::UniqueFd file(::open(filePath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) {
-        int error = errno;
+    return checkDigests(std::move(filePath), std::move(md5), std::move(md5Extra), std::string(),
+                        std::move(version));
+}
+
+// Both digests come from one pass over the file, in fixed chunks, so memory
+// does not grow with the file and it is read once. The SHA-256 is computed
+// only when one is configured (it costs more than the MD5 itself).
+int CDownLoadImpl::checkDigests(std::string filePath, std::string md5, std::string md5Extra,
+                                std::string sha256, std::string version) {
+    platform::SequentialReader file;
+    if (const int error = file.open(filePath)) {
         LOG(INFO) << " [Error] : Error opening file " << filePath << " ErrorCode " << error;
         return error;
     }
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                    EVP_MD_CTX_free);
-    if (!context) {
+    DigestContext md5Context = newDigest(EVP_md5());
+    const bool wantSha256 = !sha256.empty();
+    DigestContext sha256Context =
+        wantSha256 ? newDigest(EVP_sha256()) : DigestContext(nullptr, EVP_MD_CTX_free);
+    if (!md5Context || (wantSha256 && !sha256Context)) {
         LOG(INFO) << " CryptAcquireContext failed: " << ENOMEM;
         return ENOMEM;
     }
-    if (EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
-        return ENOSYS;
     std::vector<unsigned char> buffer(kDigestChunk);
     for (;;) {
-        ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        int error = 0;
+        const int64_t n = file.read(buffer.data(), buffer.size(), error);
         if (n < 0) {
-            int error = errno;
             std::printf("ReadFile failed: %d\n", error);
             return error;
         }
         if (n == 0)
             break;
-        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(n)) != 1) {
+        const size_t bytes = static_cast<size_t>(n);
+        if (EVP_DigestUpdate(md5Context.get(), buffer.data(), bytes) != 1 ||
+            (wantSha256 && EVP_DigestUpdate(sha256Context.get(), buffer.data(), bytes) != 1)) {
             std::printf("CryptHashData failed: %d\n", EIO);
             return EIO;
         }
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &digestLength) != 1 || digestLength != 16) {
+    const std::string md5Text = finalHex(md5Context.get(), 16);
+    const std::string sha256Text = wantSha256 ? finalHex(sha256Context.get(), 32) : std::string();
+    if (md5Text.empty() || (wantSha256 && sha256Text.empty())) {
         LOG(INFO) << " CryptGetHashParam failed: " << EIO;
         return 0;
     }
-    char hex[33];
-    for (unsigned i = 0; i < 16; ++i)
-        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-    std::string digestText(hex, 32);
-    LOG(INFO) << " MD5 hash of file " << filePath << " is " << digestText;
-    platform::replaceFileAtomically(filePath + ".db", version + "###" + digestText);
-    return digestText == md5 || digestText == md5Extra ? 1 : 0;
+    LOG(INFO) << " MD5 hash of file " << filePath << " is " << md5Text;
+    platform::replaceFileAtomically(filePath + ".db", version + "###" + md5Text);
+    const bool md5Matches = md5Text == md5 || md5Text == md5Extra;
+    if (!wantSha256) {
+        LOG(INFO) << " SHA-256 check: none configured";
+        return md5Matches ? 1 : 0;
+    }
+    LOG(INFO) << " SHA-256 hash of file " << filePath << " is " << sha256Text;
+    const bool sha256Matches = sha256Text == platform::toLowerAscii(sha256);
+    if (sha256Matches)
+        LOG(INFO) << " SHA-256 check: matched";
+    else
+        LOG(INFO) << " SHA-256 check: MISMATCH, expected " << sha256;
+    return md5Matches && sha256Matches ? 1 : 0;
 }

@@ -16,6 +16,9 @@ struct DownloadDriverHooks {
     std::function<bool(const std::string& url)> isOnline;
     CUserLog* userLog = nullptr;  // null: CUserLog::Instance()
     int threadCount = 10;
+    // The file size the configuration announces (Filesize); 0: unknown. A
+    // server's length far above it is refused (CDownloader::setExpectedFileSize).
+    int64_t expectedFileSize = 0;
 };
 
 // The speed bookkeeping of one download: the driver feeds it every snapshot
@@ -65,6 +68,15 @@ class CDownLoadImpl {
     // to filePath + ".db" and returns 1 when the lower-case hex digest equals
     // `md5` or `md5Extra` exactly, 0 when it equals neither, or the system
     // error code (errno) of the step that failed (the marker file is then not
-    // written).
+    // written). The same as checkDigests without a SHA-256.
     int checkMD5(std::string filePath, std::string md5, std::string md5Extra, std::string version);
+
+    // checkMD5 with the SHA-256 computed in the same pass over the file: when
+    // `sha256` is not empty, the result is 1 only when the file's SHA-256
+    // equals it (letter case ignored) as well as the MD5 rule holding. After
+    // the MD5 line the run log gets " SHA-256 check: none configured", or
+    // " SHA-256 hash of file <path> is <digest>" and then " SHA-256 check:
+    // matched" or " SHA-256 check: MISMATCH, expected <sha256>".
+    int checkDigests(std::string filePath, std::string md5, std::string md5Extra,
+                     std::string sha256, std::string version);
 };

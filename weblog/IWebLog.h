@@ -48,6 +48,13 @@ class IWebLog {
     // from any thread; the client stays usable only for release.
     virtual void Cancel() = 0;
 
+    // Whether the answer of the last successful QueryDownloader came over
+    // verified https all the way: the query and every redirect of it, sent to
+    // a log-server address that was itself learnt over verified https (or is
+    // the build's own). Only such an answer may decide what the installer
+    // runs. False before any answer, and for clients that cannot tell.
+    virtual bool DownloaderAnswerVerified() const { return false; }
+
     // Release clients with DestroyExportObj (or WebLogReleaser), which also
     // prints the release mark of the debug output.
     virtual ~IWebLog() = default;

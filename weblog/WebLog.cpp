@@ -53,14 +53,14 @@ WebLog::WebLog(const Endpoints& endpoints, platform::RegistryStore& store, platf
     poster_.setCancelFlag(&cancelled_);
 }
 
-int WebLog::OpenUrl(const std::string& url, std::string& answer) {
-    return httpGet(url, answer, &cancelled_);
+int WebLog::OpenUrl(const std::string& url, std::string& answer, bool* verifiedHttps) {
+    return httpGet(url, answer, &cancelled_, HttpGetLimits(), verifiedHttps);
 }
 
-int WebLog::getWithRetries(const std::string& url, std::string& answer) {
+int WebLog::getWithRetries(const std::string& url, std::string& answer, bool* verifiedHttps) {
     int result = -1;
     for (int attempt = 0; attempt < kGetAttempts && result == -1; ++attempt)
-        result = OpenUrl(url, answer);
+        result = OpenUrl(url, answer, verifiedHttps);
     return result;
 }
 
@@ -71,8 +71,10 @@ void WebLog::lookUpLocationIfMissing() {
 
 int WebLog::InitUser(const char** guid, const char** userId) {
     std::string softwareLog;
-    if (getWithRetries(endpoints_.softwareLogUrl, softwareLog) == 0) {
+    bool softwareLogVerified = false;
+    if (getWithRetries(endpoints_.softwareLogUrl, softwareLog, &softwareLogVerified) == 0) {
         baseAddress_ = LogServerFrom(softwareLog, endpoints_.logServerUrl);
+        baseAddressVerified_ = softwareLogVerified || baseAddress_ == endpoints_.logServerUrl;
     }
     lookUpLocationIfMissing();
     if (QueryUser() == -1 && AddUserInfo() != 0)
@@ -210,12 +212,15 @@ int WebLog::QueryTools(const char** answer, int softwareId, int languageId) {
 
 int WebLog::QueryDownloader(const char** answer, int softwareId, int languageId, int siteId) {
     downloadAnswer_.clear();
+    downloaderAnswerVerified_ = false;
     if (softwareId == 0 || languageId == 0 || siteId == 0)
         return -1;
+    bool verified = false;
     if (getWithRetries(baseAddress_ + "/QueryDownloader?LanguageId=" + number8(languageId) +
                            "&SoftWareID=" + number8(softwareId) + "&SiteID=" + number8(siteId),
-                       downloadAnswer_) != 0)
+                       downloadAnswer_, &verified) != 0)
         return -1;
+    downloaderAnswerVerified_ = verified && baseAddressVerified_;
     if (answer)
         *answer = downloadAnswer_.c_str();
     return 0;

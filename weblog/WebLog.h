@@ -52,12 +52,14 @@ class WebLog : public IWebLog {
     // Country, city and public address from a geolocation answer (fields
     // 2, 6 and the last of a comma-separated line, each cut to 255 bytes).
     // False, with the three unchanged, when the line has fewer than 7 fields.
-    static bool ReadLocationLine(const std::string& answer, std::string& country,
-                                 std::string& city, std::string& outIp);
-    // One GET (see httpGet): 0, or -1.
-    int OpenUrl(const std::string& url, std::string& answer);
+    static bool ReadLocationLine(const std::string& answer, std::string& country, std::string& city,
+                                 std::string& outIp);
+    // One GET (see httpGet): 0, or -1. `verifiedHttps`, when given, tells
+    // whether the answer came over verified https all the way.
+    int OpenUrl(const std::string& url, std::string& answer, bool* verifiedHttps = nullptr);
 
     void Cancel() override { cancelled_ = true; }
+    bool DownloaderAnswerVerified() const override { return downloaderAnswerVerified_; }
 
     const std::string& Guid() const { return guid_; }
     const std::string& UserId() const { return userId_; }
@@ -69,7 +71,8 @@ class WebLog : public IWebLog {
 
   private:
     // GET with up to three attempts, each from an empty answer.
-    int getWithRetries(const std::string& url, std::string& answer);
+    // `verifiedHttps`, when given, describes the last attempt's answer.
+    int getWithRetries(const std::string& url, std::string& answer, bool* verifiedHttps = nullptr);
     void lookUpLocationIfMissing();
     std::string clientId();
 
@@ -85,6 +88,11 @@ class WebLog : public IWebLog {
     uint32_t useTime_ = 0;
     platform::Tick creationTick_;
     std::string baseAddress_;
+    // The base address is the build's own, or was named by a software-log
+    // text that came over verified https; a text that came over plain http
+    // may have been written by anyone on the path.
+    bool baseAddressVerified_ = true;
+    bool downloaderAnswerVerified_ = false;
     std::string toolsAnswer_;
     std::string downloadAnswer_;
     std::atomic<bool> cancelled_{false};

@@ -148,6 +148,7 @@ int InstallUIMainWnd::downloadInstaller(const std::string& chosenUrl,
     DownloadDriverHooks hooks;
     hooks.clock = &clock();
     hooks.userLog = &userLog();
+    hooks.expectedFileSize = config_->Filesize;
     CDownLoadImpl driver;
     int result = driver.SuperDownloadFile(chosenUrl, installerPath, config_->Md5, hooks);
     if (result == CDownLoadImpl::kSourceAbandoned) {
@@ -195,15 +196,16 @@ void InstallUIMainWnd::failDownload(int result) {
     endWorkflow(true);
 }
 
-// Downloaded code runs only when it matches a configured digest; without one
-// it cannot be checked and is refused.
+// Downloaded code runs only when it matches a configured MD5 and, when the
+// configuration carries one, its SHA-256; without an MD5 it cannot be checked
+// and is refused.
 bool InstallUIMainWnd::digestAccepted(const std::string& installerPath) {
     if (config_->Md5.empty() && config_->Md5_extra.empty()) {
         LOG(INFO) << " [Error]: no MD5 configured, the download cannot be verified";
         return false;
     }
-    return CDownLoadImpl().checkMD5(installerPath, config_->Md5, config_->Md5_extra,
-                                    config_->Software_version) == 1;
+    return CDownLoadImpl().checkDigests(installerPath, config_->Md5, config_->Md5_extra,
+                                        config_->Sha256, config_->Software_version) == 1;
 }
 
 // Starts the installer and waits for it: true when it ended within the

@@ -14,6 +14,7 @@
 #include "src/CDownloader.h"
 #include "src/CLibcurlTool.h"
 #include "src/Common/InstallUIMainWnd.h"
+#include "src/ContentDeliveryAddress.h"
 #include "src/support/CUserLog.h"
 #include "src/support/Logging.h"
 
@@ -26,12 +27,6 @@ constexpr int kTrialThreads = 3;
 constexpr double kTrialShare = 10.0;
 constexpr int64_t kPageLimit = 200000;
 constexpr const char* kPageAttribute = "data-dl-url='";
-
-// The rule the download driver applies to decide whether an address belongs
-// to a content-delivery network (it then watches the request budget).
-bool isContentDeliveryAddress(const std::string& url) {
-    return url.find("cdn") != std::string::npos || url.find("dl.") != std::string::npos;
-}
 
 // The bytes the trial downloader has written so far. Its statistics count
 // one extra byte per task, so a candidate that sent nothing would look alive.

@@ -97,6 +97,7 @@ TEST(RunLogTest, PrintContentLinesReachTheRunLogInTheConfiguredFormat) {
         " [Extra Download Url]: ",
         " [Cnet Download Url]: ",
         " [MD5 Extra String]: ",
+        " [SHA256 String]: ",
     };
     EXPECT_EQ(messages, expected);
 }

@@ -41,10 +41,10 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
-inline std::string md5Hex(const std::string& data) {
+inline std::string digestHex(const std::string& data, const EVP_MD* kind) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
+    EVP_Digest(data.data(), data.size(), digest, &length, kind, nullptr);
     std::string hex;
     char two[3];
     for (unsigned i = 0; i < length; ++i) {
@@ -52,6 +52,14 @@ inline std::string md5Hex(const std::string& data) {
         hex += two;
     }
     return hex;
+}
+
+inline std::string md5Hex(const std::string& data) {
+    return digestHex(data, EVP_md5());
+}
+
+inline std::string sha256Hex(const std::string& data) {
+    return digestHex(data, EVP_sha256());
 }
 
 inline std::string fileMd5(const std::string& path) {

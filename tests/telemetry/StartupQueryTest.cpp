@@ -1,5 +1,8 @@
 // The installer's start-up takes its configuration from the server when it
-// answers, and from the embedded file after three unanswered queries.
+// answers over verified https, and from the embedded file after three
+// unanswered or refused queries.
+#include <unistd.h>
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -21,31 +24,67 @@ bool anyEndsWith(const std::vector<std::string>& all, const std::string& tail) {
     });
 }
 
-// Runs the installer with its folders in `temp` and the log server at `logServer`.
+// Runs the installer (with the debug console) with its folders in `temp` and the log server at
+// `logServer`, on a private X server (its window set-up loads the
+// configuration), and ends it once the configuration is in the run log.
+// Returns the exit status of the wrapper (0 when the record was written).
 int runInstaller(const testing_support::TempFolder& temp, const std::string& logServer) {
+    const std::string runLog = temp.path() + kRunLog;
+    const std::string script =
+        "\"$0\" debug & pid=$!; for i in $(seq 600); do grep -q 'SHA256 String' \"$1\" 2>/dev/null "
+        "&& break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done; kill $pid 2>/dev/null; "
+        "wait $pid; grep -q 'SHA256 String' \"$1\"";
+    const std::string firstDisplay = std::to_string(200 + ::getpid() % 5000);
     testing_support::ChildProcess installer(
-        {COPPERLEAF_SETUP_PATH},
+        {"/usr/bin/xvfb-run", "-a", "-n", firstDisplay, "-s", "-screen 0 1024x768x24 -nolisten tcp",
+         "/bin/sh", "-c", script, COPPERLEAF_SETUP_PATH, runLog},
         {"TMPDIR=" + temp.path(), "COPPERLEAF_STATE_DIR=" + (temp / "state"),
          "COPPERLEAF_LOG_SERVER_URL=" + logServer,
+         "COPPERLEAF_CA_FILE=" + testing_support::MakerServerProcess::caFile(),
          "COPPERLEAF_SOFTWARE_LOG_URL=http://127.0.0.1:1/closed",
          "COPPERLEAF_GEOLOCATION_URL=http://127.0.0.1:1/closed",
          "COPPERLEAF_COLLECTOR_URL=http://127.0.0.1:1/closed"},
         temp / "stdout.txt");
-    return installer.wait(std::chrono::seconds(60));
+    return installer.wait(std::chrono::seconds(90));
 }
 
-TEST(StartupQueryTest, TheServersAnswerIsUsedWhenItComes) {
+TEST(StartupQueryTest, TheServersAnswerIsUsedWhenItComesOverVerifiedHttps) {
+    testing_support::TempFolder temp;
+    testing_support::MakerServerProcess server({temp.path(), true, {}});
+    ASSERT_TRUE(server.ready());
+    EXPECT_EQ(runInstaller(temp, server.httpsUrl("")), 0);
+
+    const std::vector<std::string> log = readLines(temp.path() + kRunLog);
+    EXPECT_TRUE(anyEndsWith(log, " Configure Load From XML! "));
+    EXPECT_TRUE(anyEndsWith(
+        log, " [Remote Path]: " + server.httpsUrl("/downloads/CopperleafPhoneSalvage_setup.exe")));
+    EXPECT_EQ(readLines(temp / "BW_GetDownloaderInfo.log").size(), 2u);
+}
+
+// A plain answer could come from anyone on the path: it is refused at each of
+// the three queries and the embedded configuration, whose digests are built
+// in, serves.
+TEST(StartupQueryTest, APlainAnswerIsRefusedAndTheEmbeddedFileServes) {
     testing_support::TempFolder temp;
     testing_support::WebLogServer server;
     ASSERT_TRUE(server.ready());
     EXPECT_EQ(runInstaller(temp, server.url("")), 0);
 
+    // The queries run before the run log is set up: their lines reach the
+    // debug console only.
+    const std::vector<std::string> console = readLines(temp / "stdout.txt");
+    EXPECT_EQ(std::count_if(console.begin(), console.end(),
+                            [](const std::string& line) {
+                                return line.find(
+                                           " Configure answer refused: it did not come over "
+                                           "verified https") != std::string::npos;
+                            }),
+              3);
     const std::vector<std::string> log = readLines(temp.path() + kRunLog);
-    EXPECT_TRUE(anyEndsWith(log, " Configure Load From XML! "));
-    EXPECT_TRUE(anyEndsWith(
+    EXPECT_TRUE(anyEndsWith(log, " Configure Load From File! "));
+    EXPECT_FALSE(anyEndsWith(
         log, " [Remote Path]: " + server.url("/downloads/CopperleafPhoneSalvage_setup.exe")));
-    EXPECT_EQ(readLines(temp / "BW_GetDownloaderInfo.log").size(), 2u);
-    EXPECT_EQ(server.requests("/QueryDownloader").size(), 1u);
+    EXPECT_EQ(server.requests("/QueryDownloader").size(), 3u) << "three answered queries";
 }
 
 TEST(StartupQueryTest, TheEmbeddedFileServesAfterThreeUnansweredQueries) {

@@ -191,11 +191,20 @@ std::string xmlEscaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -246,8 +255,8 @@ bool parseByteRange(const std::string& header, int64_t& first, int64_t& last) {
 // Sends [offset, offset + length) of the open file `fd` in pieces.
 bool sendFileRange(int fd, size_t offset, size_t length, httplib::DataSink& sink) {
     char buffer[64 * 1024];
-    const ssize_t got = ::pread(fd, buffer, std::min(length, sizeof buffer),
-                                static_cast<off_t>(offset));
+    const ssize_t got =
+        ::pread(fd, buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
     return got > 0 && sink.write(buffer, static_cast<size_t>(got));
 }
 
@@ -356,11 +365,12 @@ class Services {
 
     // GET /product/<language>.html: a page naming the product and the language.
     void serveProductPage(const std::string& language, httplib::Response& res) const {
-        res.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"
-                        "Copperleaf Phone Salvage</title></head>\n<body><h1>Copperleaf Phone "
-                        "Salvage</h1>\n<p>Thank you for installing. Page language: " +
-                            xmlEscaped(language) + "</p></body></html>\n",
-                        "text/html; charset=utf-8");
+        res.set_content(
+            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"
+            "Copperleaf Phone Salvage</title></head>\n<body><h1>Copperleaf Phone "
+            "Salvage</h1>\n<p>Thank you for installing. Page language: " +
+                xmlEscaped(language) + "</p></body></html>\n",
+            "text/html; charset=utf-8");
     }
 
     // Runs `service` for a request under the fault its path or the default names.
@@ -374,6 +384,10 @@ class Services {
         {
             std::lock_guard<std::mutex> hold(options_.state->lock);
             options_.state->append(options_.requestsFile, jsonLine(record));
+        }
+        if (fault.rfind("to-http-", 0) == 0 || fault.rfind("to-https-", 0) == 0) {
+            redirectElsewhere(req, res, fault, path);
+            return;
         }
         if (fault == "404") {
             res.status = 404;
@@ -398,6 +412,27 @@ class Services {
     }
 
   private:
+    // "to-http-<port>" / "to-https-<port>": 302 to the same service and query
+    // on that port of the same host, in that scheme.
+    static void redirectElsewhere(const httplib::Request& req, httplib::Response& res,
+                                  const std::string& fault, const std::string& path) {
+        const bool https = fault.rfind("to-https-", 0) == 0;
+        const std::string port = fault.substr(https ? 9 : 8);
+        std::string host = req.get_header_value("Host");
+        const size_t colon = host.rfind(':');
+        if (colon != std::string::npos && host.find(']', colon) == std::string::npos)
+            host.erase(colon);
+        const std::string query = queryOf(req.target);
+        res.set_redirect((https ? "https://" : "http://") + host + ":" + port + path +
+                             (query.empty() ? "" : "?" + query),
+                         302);
+    }
+
+    // "http://<Host>" or "https://<Host>": this server as the request reached it.
+    static std::string origin(const httplib::Request& req) {
+        return (req.ssl ? "https://" : "http://") + req.get_header_value("Host");
+    }
+
     static std::string queryOf(const std::string& target) {
         const size_t mark = target.find('?');
         return mark == std::string::npos ? std::string() : target.substr(mark + 1);
@@ -412,8 +447,7 @@ class Services {
                const Params& params) {
         MakerServicesState& state = *options_.state;
         if (path == "/downloads/service/softwarelog.txt") {
-            res.set_content(options_.softwareLogTextSet ? options_.softwareLogText
-                                                        : "http://" + req.get_header_value("Host"),
+            res.set_content(options_.softwareLogTextSet ? options_.softwareLogText : origin(req),
                             kPlainText);
         } else if (path == "/geolocation/csv") {
             res.set_content(options_.geolocationText.empty() ? std::string(kDefaultGeolocation)
@@ -440,13 +474,12 @@ class Services {
     }
 
     void serveDownloader(const httplib::Request& req, httplib::Response& res) {
-        const std::string origin = "http://" + req.get_header_value("Host");
         if (options_.downloaderXmlFile.empty() && product_.known) {
-            res.set_content(productDescription(origin), kXml);
+            res.set_content(productDescription(origin(req)), kXml);
             return;
         }
         if (options_.downloaderXmlFile.empty()) {
-            res.set_content(builtInDescription(origin), kXml);
+            res.set_content(builtInDescription(origin(req)), kXml);
             return;
         }
         bool ok = false;
@@ -484,8 +517,9 @@ class Services {
         const std::string download =
             (options_.downloadOrigin.empty() ? origin : options_.downloadOrigin) + "/downloads/" +
             product_.name;
-        const std::string mirror = (options_.mirrorOrigin.empty() ? origin : options_.mirrorOrigin) +
-                                   "/mirror/downloads/" + product_.name;
+        const std::string mirror =
+            (options_.mirrorOrigin.empty() ? origin : options_.mirrorOrigin) +
+            "/mirror/downloads/" + product_.name;
         return "<Downloader>\n"
                "  <Downloader_id>57</Downloader_id>\n"
                "  <Software_id>6</Software_id>\n"

@@ -1,5 +1,6 @@
 // The maker's own services, played on loopback beside the static files:
 //   GET  /downloads/service/softwarelog.txt   the log server's base address
+//        (default: this server, in the scheme the request came in)
 //   GET  /QueryUser /AddUserInfo /AddUserLog /QueryTools /QueryDownloader /ReportLog
 //        the log server (machines enrolled in memory; /QueryDownloader answers
 //        the XML file given with --downloader-xml, else a built-in description
@@ -8,7 +9,9 @@
 //   POST /collect                              a Measurement Protocol v1 collector
 // Every service also answers under "/fault/<kind>/..." with that fault:
 //   silent (200, empty body), 404, slow or slow-<ms> (delayed, then normal),
-//   html (200 with an HTML page; the collector's answer is then no GIF).
+//   html (200 with an HTML page; the collector's answer is then no GIF),
+//   to-http-<port> and to-https-<port> (302 to the same service and query on
+//   that port of the same host, in that scheme).
 // --service-fault <kind> applies a fault to every request without the prefix.
 //
 // With --product=FILE it also plays the product's download servers:
@@ -28,7 +31,7 @@ struct MakerServicesState;
 std::shared_ptr<MakerServicesState> makeMakerServicesState();
 
 struct MakerServicesOptions {
-    std::string softwareLogText;  // --softwarelog-text; empty: "http://<Host of the request>"
+    std::string softwareLogText;  // --softwarelog-text; empty: "<scheme>://<Host of the request>"
     bool softwareLogTextSet = false;
     std::string downloaderXmlFile;  // --downloader-xml
     std::string geolocationText;    // --geolocation-text
