@@ -118,4 +118,28 @@ TEST(CConfigureTest, ResetKeepsTheSecondAddressFields) {
     EXPECT_EQ(config.Cnet_download_url, "c");
 }
 
+// The embedded Sha256: 64 hexadecimal digits, kept in lower case; anything
+// else is kept as it is (and logged), so that no download can match it and
+// the installer refuses to run what it cannot check.
+TEST(CConfigureTest, TheEmbeddedSha256IsKeptInLowerCaseOrLeftUnmatchable) {
+    const std::string upper(64, 'F');
+    const std::string shortText(63, 'a');
+    struct Case {
+        std::string label;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {upper, std::string(64, 'f')},
+        {shortText, shortText},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const CConfigure config = loadedFrom("<Label name=\"Sha256\" text=\"" + c.label + "\"/>");
+        EXPECT_EQ(config.Sha256, c.expected) << c.label;
+    }
+    CConfigure config = loadedFrom("<Label name=\"Sha256\" text=\"" + upper + "\"/>");
+    config.reset();
+    EXPECT_TRUE(config.Sha256.empty()) << "a product field, emptied by reset";
+}
+
 }  // namespace

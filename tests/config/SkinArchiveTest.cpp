@@ -40,6 +40,11 @@ TEST(SkinArchiveTest, TheEmbeddedConfigurationHoldsTheShippedValues) {
     EXPECT_EQ(config.Download_url.rfind("https://", 0), 0u) << config.Download_url;
     EXPECT_EQ(config.Extra_download_url.rfind("http://", 0), 0u) << config.Extra_download_url;
     EXPECT_EQ(config.downloadUrls.size(), 2u);
+    // The demo product's digests, written in when the skin was packed.
+    EXPECT_EQ(config.Md5.size(), 32u);
+    EXPECT_EQ(config.Sha256.size(), 64u);
+    EXPECT_EQ(config.Sha256.find_first_not_of("0123456789abcdef"), std::string::npos)
+        << config.Sha256;
 
     std::string text;
     EXPECT_TRUE(labels.labelText("ProductSize", text));
