@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "src/support/Logging.h"
 #include "uikit/Container.h"
 #include "uikit/FontTable.h"
 #include "uikit/ImageCache.h"
+#include "uikit/KitLog.h"
 #include "uikit/Notification.h"
 #include "uikit/UiThread.h"
 #include "uikit/Values.h"
@@ -147,8 +147,8 @@ void Control::updateTextFormat(const TextFormat& format) {
 
 bool Control::setImageAttribute(const std::string& value, ImageDesc& desc) {
     if (!parseImageDesc(value, desc))
-        LOG(INFO) << " uikit: malformed image value \"" << value << "\" on " << className_ << " "
-                  << name_;
+        uikit::logInfo() << " uikit: malformed image value \"" << value << "\" on " << className_
+                         << " " << name_;
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "src/support/Logging.h"
+#include "uikit/KitLog.h"
 #include "uikit/SkinSource.h"
 
 namespace uikit {
@@ -87,7 +87,7 @@ Image ImageCache::find(const std::string& name) {
     if (source_->readFile(key, bytes))
         image = decodePng(bytes);
     if (!image) {
-        LOG(INFO) << " uikit: image not found or not a PNG: " << key;
+        uikit::logInfo() << " uikit: image not found or not a PNG: " << key;
         missing_.insert(key);
         return nullptr;
     }

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "src/support/Logging.h"
 #include "uikit/Combo.h"
 #include "uikit/Container.h"
 #include "uikit/Edit.h"
 #include "uikit/FontTable.h"
+#include "uikit/KitLog.h"
 #include "uikit/Label.h"
 #include "uikit/Option.h"
 #include "uikit/Progress.h"
@@ -35,7 +35,7 @@ void logUnknownOnce(const std::string& what) {
     static std::set<std::string> seen;
     std::lock_guard<std::mutex> lock(mutex);
     if (seen.insert(what).second)
-        LOG(INFO) << " uikit: unknown " << what << ", ignored";
+        uikit::logInfo() << " uikit: unknown " << what << ", ignored";
 }
 
 class Build {
@@ -131,7 +131,7 @@ class Build {
             return;
         AttributeList list;
         if (!parseAttributeList(value, list))
-            LOG(INFO) << " uikit: malformed Default value for " << cls;
+            uikit::logInfo() << " uikit: malformed Default value for " << cls;
         AttributeList& target = defaults_[cls];
         for (auto& pair : list)
             target.push_back(std::move(pair));
@@ -142,19 +142,19 @@ class Build {
         if (path == nullptr)
             return;
         if (depth >= kMaxIncludeDepth) {
-            LOG(INFO) << " uikit: includes nested too deeply at " << path;
+            uikit::logInfo() << " uikit: includes nested too deeply at " << path;
             return;
         }
         std::string bytes;
         if (!source_.readFile(path, bytes)) {
-            LOG(INFO) << " uikit: include not found: " << path;
+            uikit::logInfo() << " uikit: include not found: " << path;
             return;
         }
         tinyxml2::XMLDocument doc;
         if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS ||
             doc.RootElement() == nullptr) {
-            LOG(INFO) << " uikit: include is not well-formed XML: " << path << " ("
-                      << doc.ErrorStr() << ")";
+            uikit::logInfo() << " uikit: include is not well-formed XML: " << path << " ("
+                             << doc.ErrorStr() << ")";
             return;
         }
         element(doc.RootElement(), sink, depth + 1);
@@ -209,8 +209,8 @@ class Build {
 bool parseDocument(const std::string& bytes, const std::string& what, tinyxml2::XMLDocument& doc) {
     if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS ||
         doc.RootElement() == nullptr) {
-        LOG(INFO) << " uikit: markup is not well-formed XML: " << what << " (" << doc.ErrorStr()
-                  << ")";
+        uikit::logInfo() << " uikit: markup is not well-formed XML: " << what << " ("
+                         << doc.ErrorStr() << ")";
         return false;
     }
     return true;
@@ -254,20 +254,21 @@ std::unique_ptr<Control> createControl(const std::string& c) {
 int MarkupBuilder::buildWindow(const std::string& path, Window& window) {
     std::string bytes;
     if (!source_.readFile(path, bytes)) {
-        LOG(INFO) << " uikit: window markup not found: " << path << " in " << source_.describe();
+        uikit::logInfo() << " uikit: window markup not found: " << path << " in "
+                         << source_.describe();
         return 0;
     }
     tinyxml2::XMLDocument doc;
     if (!parseDocument(bytes, path, doc))
         return 0;
     if (std::string(doc.RootElement()->Name()) != "Window") {
-        LOG(INFO) << " uikit: window markup has no Window root: " << path;
+        uikit::logInfo() << " uikit: window markup has no Window root: " << path;
         return 0;
     }
     Build build(source_, window.fonts(), &window);
     std::unique_ptr<Control> root;
     if (!build.buildRoot(doc.RootElement(), root)) {
-        LOG(INFO) << " uikit: window markup holds no control: " << path;
+        uikit::logInfo() << " uikit: window markup holds no control: " << path;
         return 0;
     }
     window.setRoot(std::move(root));
@@ -290,7 +291,7 @@ int MarkupBuilder::buildWindowFromText(const std::string& markup, Window& window
 std::unique_ptr<Control> MarkupBuilder::buildDetached(const std::string& path) {
     std::string bytes;
     if (!source_.readFile(path, bytes)) {
-        LOG(INFO) << " uikit: markup not found: " << path << " in " << source_.describe();
+        uikit::logInfo() << " uikit: markup not found: " << path << " in " << source_.describe();
         return nullptr;
     }
     tinyxml2::XMLDocument doc;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "src/support/Logging.h"
+#include "uikit/KitLog.h"
 
 namespace uikit {
 namespace {
@@ -32,7 +32,7 @@ bool isUiThread() {
 void requireUiThread(const char* what) {
     if (isUiThread())
         return;
-    LOG(ERROR) << " uikit: " << what << " called off the UI thread";
+    uikit::logError() << " uikit: " << what << " called off the UI thread";
     std::abort();
 }
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "src/support/Logging.h"
 #include "uikit/Container.h"
 #include "uikit/Control.h"
 #include "uikit/Host.h"
+#include "uikit/KitLog.h"
 #include "uikit/MarkupBuilder.h"
 #include "uikit/Overlay.h"
 #include "uikit/PaintContext.h"
@@ -53,7 +53,7 @@ int Window::finishCreate(const std::string& title, Window* owner) {
         title_ = title;
     native_ = host_.createNativeWindow(*this, title_, owner);
     if (!native_) {
-        LOG(INFO) << " uikit: the host could not create a window for \"" << title_ << "\"";
+        uikit::logInfo() << " uikit: the host could not create a window for \"" << title_ << "\"";
         return 0;
     }
     native_->setBounds(Rect::fromSize(0, 0, size_.width, size_.height));

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "src/support/Logging.h"
+#include "uikit/KitLog.h"
 #include "uikit/Window.h"
 #include "uikit/gtk/GtkNativeWindow.h"
 
@@ -274,7 +274,7 @@ std::unique_ptr<Host> makeGtkHost() {
     const bool opened = gtk_init_check(nullptr, nullptr);
     fonts.join();
     if (!opened) {
-        LOG(INFO) << " uikit: no display for the GTK host";
+        uikit::logInfo() << " uikit: no display for the GTK host";
         return nullptr;
     }
     return std::make_unique<GtkHost>();

@@ -2,9 +2,9 @@
 
 #include <cairo.h>
 
-#include "src/support/Logging.h"
 #include "uikit/Combo.h"
 #include "uikit/Control.h"
+#include "uikit/KitLog.h"
 #include "uikit/UiThread.h"
 #include "uikit/Window.h"
 
@@ -314,7 +314,7 @@ Image HeadlessHost::render(Window& window) {
 bool HeadlessHost::renderToPng(Window& window, const std::string& path) {
     Image image = render(window);
     if (cairo_surface_write_to_png(image.get(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
-        LOG(INFO) << " uikit: cannot write " << path;
+        uikit::logInfo() << " uikit: cannot write " << path;
         return false;
     }
     return true;
