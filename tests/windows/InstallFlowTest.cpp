@@ -84,6 +84,7 @@ class InstallFlowTest : public windows_testing::MainWndFixture {
         CConfigure& c = config();
         c.loadSource = CConfigure::kFromServer;
         c.Md5 = engine_test::md5Hex(script);
+        c.Sha256 = engine_test::sha256Hex(script);
         c.Md5_extra.clear();
         c.Cnet_download_url.clear();
         useAddresses({server->httpUrl("/setup.exe")});
@@ -249,7 +250,8 @@ TEST_F(InstallFlowTest, InstallsWithTheCommandLineOfTheInstallersForm) {
     const std::string text = log->text();
     for (const std::string line :
          {" Speed-Test Totally Take ", " Download Totally Take ", " minutes And Send To Server",
-          " Cmd Finished, nWaitSeconds: ", " Open Url: http", " Install Totally Take "})
+          " Cmd Finished, nWaitSeconds: ", " Open Url: http", " Install Totally Take ",
+          " SHA-256 check: matched"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_NE(text.find(" [Download File Path]: " + installerPath()), std::string::npos);
     EXPECT_NE(text.find(" [Start Install CmdLine]:  /S /NORESTART /D=" + blanks + "/"),
@@ -363,6 +365,23 @@ TEST_F(InstallFlowTest, EveryFailureEndsOnTheFinishPageAndNeverRunsAnUncheckedIn
     EXPECT_EQ(runner->messageKinds.size(), 1u);
     expectFinishPage(true);
     EXPECT_EQ(launcher.startCount(), 0);
+}
+
+// A program built to collide with the MD5 of the maker's installer still
+// fails the SHA-256 the configuration carries: it is refused at the digest
+// step and never started.
+TEST_F(InstallFlowTest, AnInstallerWhoseMd5MatchesButSha256DoesNotNeverRuns) {
+    open();
+    config().Sha256 = engine_test::sha256Hex(script + "another program");
+    runWorkflow();
+    EXPECT_EQ(eventsAs("DownloaderFailed"), std::vector<std::string>{"-5"});
+    EXPECT_TRUE(eventsAs("DownloadSuccess001").empty());
+    EXPECT_EQ(runner->messageKinds, std::vector<int>{7});
+    expectFinishPage(true);
+    EXPECT_EQ(launcher.startCount(), 0);
+    EXPECT_FALSE(fs::exists(record)) << "the product installer ran";
+    EXPECT_EQ(log->count(" MD5 hash of file " + installerPath() + " is " + config().Md5), 1u);
+    EXPECT_EQ(log->count(" SHA-256 check: MISMATCH, expected " + config().Sha256), 1u);
 }
 
 TEST_F(InstallFlowTest, ADeliveryNetworkFailureIsRetriedOnceOnTheOtherAddress) {
