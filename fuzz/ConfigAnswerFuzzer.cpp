@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string answer(reinterpret_cast<const char*>(data), size);  // ends with NUL
     CConfigure config = pristineRecord();
     config.answerXml = answer.c_str();
+    config.answerVerified = true;  // as over https: the bytes are what is fuzzed
     if (config.loadFromXml() != 1) {
         // A refused answer leaves the record as it was.
         FUZZ_CHECK(config.loadState == CConfigure::kNotLoaded);

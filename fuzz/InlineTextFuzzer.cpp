@@ -5,10 +5,12 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "uikit/KitLog.h"
 #include "uikit/InlineText.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::silenceRunLog();
+    uikit::setLogSink([](uikit::LogLevel, const std::string&) {});
     return 0;
 }
 

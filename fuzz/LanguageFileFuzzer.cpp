@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "uikit/KitLog.h"
 #include "src/Common/LanguageFormat.h"
 #include "src/Common/LanguageTable.h"
 #include "uikit/Container.h"
@@ -47,6 +48,7 @@ void walkPage(uikit::Control* tree, const char* pageName, int languageIndex) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::silenceRunLog();
+    uikit::setLogSink([](uikit::LogLevel, const std::string&) {});
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "uikit/KitLog.h"
 #include "uikit/Control.h"
 #include "uikit/MarkupBuilder.h"
 #include "uikit/SkinSource.h"
@@ -59,6 +60,7 @@ constexpr int kLargestPaintedSide = 2048;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::silenceRunLog();
+    uikit::setLogSink([](uikit::LogLevel, const std::string&) {});
     return 0;
 }
 
