@@ -183,6 +183,17 @@ TEST_F(DriverTest, SurvivesFaultyServers) {
     }
 }
 
+// The configured file size bounds the length a server may announce: far
+// above it (more than 16 times) the download is not even set up.
+TEST_F(DriverTest, TheExpectedFileSizeBoundsTheAnnouncedLength) {
+    hooks.expectedFileSize = (3 * kMiB + 12345) / 16 - 1;
+    EXPECT_EQ(fetch(server.httpUrl("/f.bin")), CDownLoadImpl::kNotComplete);
+    EXPECT_FALSE(std::filesystem::exists(output()) && std::filesystem::file_size(output()) > 0);
+    hooks.expectedFileSize = (3 * kMiB + 12345) / 16 + 1;
+    EXPECT_EQ(fetch(server.httpUrl("/f.bin")), CDownLoadImpl::kComplete);
+    EXPECT_EQ(fileMd5(output()), fileMd5(files / "f.bin"));
+}
+
 // A server that announces a wrong length is believed; the digest check is
 // what catches the short file.
 TEST_F(DriverTest, WrongAnnouncedLengthIsCaughtByTheDigest) {
