@@ -15,6 +15,7 @@
 #include "src/support/FirewallException.h"
 #include "src/support/Logging.h"
 #include "uikit/Host.h"
+#include "uikit/KitLog.h"
 #include "uikit/SkinSource.h"
 #include "uikit/gtk/GtkHost.h"
 
@@ -55,6 +56,13 @@ void runMainWindow(uikit::Host& host, platform::SingleInstance& instance) {
 
 int main(int argc, char** argv) {
     platform::setUpDebugConsole(argc == 2 && std::string(argv[1]) == "debug");
+    // The window kit's diagnostics join the run log.
+    uikit::setLogSink([](uikit::LogLevel level, const std::string& line) {
+        if (level == uikit::LogLevel::Error)
+            LOG(ERROR) << line;
+        else
+            LOG(INFO) << line;
+    });
     std::printf("test\n");
     std::fflush(stdout);
 
