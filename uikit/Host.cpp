@@ -1,8 +1,7 @@
 #include "uikit/Host.h"
 
-#include <unistd.h>
-
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 #include "uikit/UiThread.h"
@@ -51,7 +50,7 @@ void Host::endProcess(int exitCode) {
         ender(exitCode);
         return;
     }
-    _exit(exitCode);
+    std::_Exit(exitCode);  // as abrupt as _exit: no exit handlers, no flushing
 }
 
 void Host::setProcessEnder(ProcessEnder ender) {
