@@ -66,7 +66,7 @@ std::vector<std::string> logMessages(const fs::path& path) {
         const size_t mark = line.find("--[Thread](");
         const size_t close = mark == std::string::npos ? mark : line.find(')', mark);
         if (close != std::string::npos)
-            messages.push_back(line.substr(close + 1));
+            messages.push_back(line.substr(close + 2));  // after the format's one blank
     }
     return messages;
 }
@@ -107,7 +107,8 @@ struct Sandbox {
         for (const fs::path& folder : {tmp, state, programs, data, www, shots})
             fs::create_directories(folder);
     }
-    fs::path installFolder() const { return programs / kFolderName; }
+    // The chosen folder with the product's name appended, as the main window does.
+    fs::path installFolder() const { return programs / kFolderName / kProduct; }
     fs::path workFolder() const { return tmp / kProduct; }
 };
 
@@ -134,7 +135,8 @@ class EndToEndTest : public ::testing::Test {
             argv.push_back("--screenshot");
             argv.push_back(screenshot.string());
         }
-        const std::string log = services.httpUrl("");
+        // Everything that decides what runs comes over verified https.
+        const std::string log = services.httpsUrl("");
         const char* path = std::getenv("PATH");
         const std::vector<std::string> env = {
             "TMPDIR=" + box_.tmp.string(),
@@ -192,7 +194,7 @@ TEST_F(EndToEndTest, InstallThenStartRunsTheWholeWorkflowWithTheDemoProduct) {
     ASSERT_TRUE(downloads.ready());
     MakerServerProcess services(
         {box_.www.string(),
-         false,
+         true,
          {"--product=" + product_,
           "--download-origin=https://127.0.0.1:" + std::to_string(downloads.httpsPort()),
           "--mirror-origin=http://127.0.0.1:" + std::to_string(downloads.httpPort()),
@@ -216,7 +218,9 @@ TEST_F(EndToEndTest, InstallThenStartRunsTheWholeWorkflowWithTheDemoProduct) {
     const std::vector<std::string> log =
         logMessages(box_.workFolder() / "CopperleafPhoneSalvage_setup8.3.0.0.exe.log");
     ASSERT_FALSE(log.empty());
-    EXPECT_NE(std::find(log.begin(), log.end(), " Configure Load From XML! "), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), " Configure Load From XML! "), log.end())
+        << autopilotOutput();
+    EXPECT_NE(std::find(log.begin(), log.end(), " SHA-256 check: matched"), log.end());
     EXPECT_TRUE(std::regex_match(messageAfter(log, " Speed-Test Totally Take "),
                                  std::regex("[0-9.]+ ms")));
     EXPECT_TRUE(std::regex_match(messageAfter(log, " Download Totally Take "),
