@@ -4,11 +4,13 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/DebugConsole.h"
 #include "platform/ExecutablePath.h"
+#include "platform/KnownFolders.h"
 #include "platform/SingleInstance.h"
 #include "src/Common/InstallUIMainWnd.h"
 #include "src/resources/SkinArchive.h"
@@ -66,7 +68,12 @@ int main(int argc, char** argv) {
     std::printf("test\n");
     std::fflush(stdout);
 
-    platform::SingleInstance instance(InstallUIMainWnd::kClassName);
+    // One copy per user and machine-state folder: the state folder holds the
+    // registry store the copy works with, so installers pointed at different
+    // state folders (tests, demos) never meet.
+    const std::string stateKey =
+        std::to_string(std::hash<std::string>{}(platform::machineStateFolder()) % 1000000007u);
+    platform::SingleInstance instance(std::string(InstallUIMainWnd::kClassName) + "." + stateKey);
     if (instance.claim() == platform::InstanceRole::Second)
         return 0;
 
