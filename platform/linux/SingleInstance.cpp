@@ -1,15 +1,18 @@
 #include "platform/SingleInstance.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/UniqueFd.h"
@@ -28,6 +31,24 @@ socklen_t abstractAddress(const std::string& name, sockaddr_un& address) {
     const size_t length = std::min(name.size(), sizeof address.sun_path - 1);
     std::memcpy(address.sun_path + 1, name.data(), length);  // sun_path[0] stays NUL
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+}
+
+// The name this process holds. A library that forks a helper (GTK's
+// accessibility bridge starts the bus launcher this way) gives the child a
+// copy of every descriptor until it executes; a child that lingers would
+// keep the name after this copy ended, and the next start would take it
+// for a running first copy. Forked children drop it at once.
+std::atomic<int> heldSocket{-1};
+
+void dropNameInForkedChild() {
+    const int fd = heldSocket.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void watchForks() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, dropNameInForkedChild); });
 }
 
 bool peerIsThisUser(int fd) {
@@ -77,8 +98,11 @@ SingleInstance::SingleInstance(std::string className)
 
 SingleInstance::~SingleInstance() {
     stop();
-    if (socket_ >= 0)
+    if (socket_ >= 0) {
+        int held = socket_;
+        heldSocket.compare_exchange_strong(held, -1);
         ::close(socket_);
+    }
 }
 
 InstanceRole SingleInstance::claim() {
@@ -93,7 +117,9 @@ InstanceRole SingleInstance::claim() {
     if (::bind(holder.get(), reinterpret_cast<sockaddr*>(&address), length) == 0) {
         if (::listen(holder.get(), 8) != 0)
             return InstanceRole::Unknown;
+        watchForks();
         socket_ = holder.release();
+        heldSocket.store(socket_);
         return InstanceRole::First;
     }
     if (errno != EADDRINUSE)

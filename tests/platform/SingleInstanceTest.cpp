@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -53,6 +54,39 @@ TEST(SingleInstanceTest, TheNameIsFreeAgainOnceTheFirstCopyEnds) {
     platform::SingleInstance next(uniqueName("ends"));
     EXPECT_EQ(platform::InstanceRole::First, next.claim());
     EXPECT_NE(std::string::npos, next.socketName().find("." + std::to_string(::geteuid())));
+}
+
+// A library may fork a helper that outlives this copy; the helper must not
+// keep the name, or the next start would take it for a running first copy.
+TEST(SingleInstanceTest, AForkedChildDoesNotKeepTheName) {
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(0, ::pipe(ready));
+    ASSERT_EQ(0, ::pipe(release));
+    pid_t child = -1;
+    {
+        platform::SingleInstance first(uniqueName("fork"));
+        ASSERT_EQ(platform::InstanceRole::First, first.claim());
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Lingers, as a helper that has not executed yet would, until released.
+            ::close(release[1]);
+            char byte = 1;
+            if (::write(ready[1], &byte, 1) == 1)
+                while (::read(release[0], &byte, 1) < 0) {
+                }
+            ::_exit(0);
+        }
+    }
+    char byte = 0;
+    ASSERT_EQ(1, ::read(ready[0], &byte, 1));
+    platform::SingleInstance next(uniqueName("fork"));
+    EXPECT_EQ(platform::InstanceRole::First, next.claim());
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+    int status = 0;
+    ::waitpid(child, &status, 0);
 }
 
 }  // namespace
