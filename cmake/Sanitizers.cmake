@@ -9,4 +9,11 @@ if(COPPERLEAF_SANITIZE)
     # the standard library (std::regex, std::function) once sanitizers
     # instrument it; the normal build keeps the warning.
     add_compile_options(-Wno-maybe-uninitialized)
+    # A sanitizer build exists to find faults, not to be fast: -O1 compiles
+    # much faster than -O2 and keeps stacks close to the source, and line
+    # tables are all a report needs.
+    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+        set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+        set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+    endif()
 endif()

@@ -135,7 +135,7 @@ TEST(StartupTest, OneStartLeavesTheRunLogWithTheWholeConfiguration) {
         EXPECT_EQ(message.find("UNFORMATTED"), std::string::npos) << message;
 
     // A second start appends to the same run log.
-    runInstaller({}, temp.path());
+    EXPECT_EQ(runInstaller({}, temp.path()).exitCode, 0);
     EXPECT_EQ(logMessages(temp.path() + "/" + kProductFolder + "/" + kRunLog).size(),
               2 * messages.size());
 }

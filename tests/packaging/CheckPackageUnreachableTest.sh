@@ -2,7 +2,7 @@
 # scripts/check-package against a package source it cannot use: a closed port
 # (refused at once) and a server that takes the connection but never answers
 # (only the time limit ends the wait). Each must end soon, with status 1 and a
-# message that names the source, before anything long (debootstrap, the
+# message that names the source, before anything long (mmdebstrap, the
 # build) starts.
 #   tests/packaging/CheckPackageUnreachableTest.sh
 set -euo pipefail

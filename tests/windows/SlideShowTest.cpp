@@ -138,8 +138,7 @@ TEST_F(SlideShowTest, ThirdDotFromSlideOneScrollsThroughSlideTwoInStepsOf52) {
     for (int i = 1; i <= CSlideAnimation::kFrames; ++i) {
         if (i > 1)
             host.advance(CSlideAnimation::kFrameMs);
-        char name[8];
-        std::snprintf(name, sizeof name, "10%02d", i);
+        const std::string name = (i < 10 ? "100" : "10") + std::to_string(i);
         ASSERT_EQ(name, shown());
         EXPECT_TRUE(showsStripAt(image(name), strip, 52 * i)) << name;
     }

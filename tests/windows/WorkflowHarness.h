@@ -77,8 +77,10 @@ class FastLauncher : public platform::ProcessLauncher {
 inline std::string productInstallerScript(const std::string& recordPath, int seconds, size_t size) {
     std::string script =
         "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + recordPath + "'\n";
+    // exec: killing the installer kills the sleep too, so no orphan keeps
+    // the test's output open after the test.
     if (seconds > 0)
-        script += "sleep " + std::to_string(seconds) + "\n";
+        script += "exec sleep " + std::to_string(seconds) + "\n";
     script += "exit 0\n";
     while (script.size() < size)
         script += "# padding so that the download needs more than one task ###############\n";
