@@ -14,5 +14,11 @@ if(COPPERLEAF_FUZZ)
     set(COPPERLEAF_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined
         -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_compile_options(${COPPERLEAF_FUZZ_FLAGS})
+    # -O1 and line tables: what fuzzing needs, and a build that takes
+    # minutes less than -O2 with full debug information.
+    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+        set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only -DNDEBUG")
+        set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only -DNDEBUG")
+    endif()
     add_link_options(-fsanitize=address,undefined)
 endif()

@@ -7,6 +7,10 @@ function(copperleaf_add_test)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+    # -pthread in every test, as in the shared precompiled header: a test
+    # whose libraries bring it and one whose libraries do not may then share it.
+    target_compile_options(${T_NAME} PRIVATE -pthread)
+    target_precompile_headers(${T_NAME} REUSE_FROM copperleaf_test_pch)
     gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES LABELS "${T_LABELS}"
