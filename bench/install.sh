@@ -91,7 +91,7 @@ for run in $(seq "$runs"); do
     COPPERLEAF_LOG_SERVER_URL=$services COPPERLEAF_GEOLOCATION_URL=$services/geolocation/csv \
     COPPERLEAF_COLLECTOR_URL=$services/collect COPPERLEAF_DEMO_PRODUCT_RECORD=$box/product-starts.txt \
     LC_ALL=en_US.UTF-8 PATH=$root/tools/demo-autopilot/bin:$PATH \
-    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
     "$root/tools/demo-autopilot/autopilot.sh" --installer "$setup" --output "$box/shots" \
     --record "$box/product-starts.txt" >"$box/autopilot.txt" 2>&1; then
     cat "$box/autopilot.txt" >&2

@@ -9,6 +9,7 @@
 
 #include "tests/TextFile.h"
 #include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/XDisplay.h"
 #include "tests/weblog/WebLogServer.h"
 
 namespace {
@@ -34,11 +35,12 @@ int runInstaller(const testing_support::TempFolder& temp, const std::string& log
         "\"$0\" debug & pid=$!; for i in $(seq 600); do grep -q 'SHA256 String' \"$1\" 2>/dev/null "
         "&& break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done; kill $pid 2>/dev/null; "
         "wait $pid; grep -q 'SHA256 String' \"$1\"";
-    const std::string firstDisplay = std::to_string(200 + ::getpid() % 5000);
+    const testing_support::XvfbServer xvfb;
+    if (xvfb.display().empty())
+        return -1;
     testing_support::ChildProcess installer(
-        {"/usr/bin/xvfb-run", "-a", "-n", firstDisplay, "-s", "-screen 0 1024x768x24 -nolisten tcp",
-         "/bin/sh", "-c", script, COPPERLEAF_SETUP_PATH, runLog},
-        {"TMPDIR=" + temp.path(), "COPPERLEAF_STATE_DIR=" + (temp / "state"),
+        {"/bin/sh", "-c", script, COPPERLEAF_SETUP_PATH, runLog},
+        {"DISPLAY=" + xvfb.display(), "TMPDIR=" + temp.path(), "COPPERLEAF_STATE_DIR=" + (temp / "state"),
          "COPPERLEAF_LOG_SERVER_URL=" + logServer,
          "COPPERLEAF_CA_FILE=" + testing_support::MakerServerProcess::caFile(),
          "COPPERLEAF_SOFTWARE_LOG_URL=http://127.0.0.1:1/closed",

@@ -1,7 +1,7 @@
 // A transparent skin on an X server without a compositor (Xvfb): the window
 // is cut to the pixels its skin paints, so what lies behind shows through
 // and takes the clicks outside them. Uses the launch splash's own skin.
-// Runs in the GTK smoke test's binary (its main starts xvfb-run).
+// Runs in the GTK smoke test's binary (its main starts a private Xvfb).
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

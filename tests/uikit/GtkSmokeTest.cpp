@@ -1,6 +1,6 @@
 // The GTK host on a real X server: the window appears, xdotool clicks a
 // button, "click" arrives, and a screenshot is saved. Without a display the
-// binary runs itself again under xvfb-run.
+// binary runs itself again on a private Xvfb.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -18,6 +18,7 @@
 #include "uikit/Control.h"
 #include "uikit/SkinSource.h"
 #include "uikit/Window.h"
+#include "tests/fixtures/XDisplay.h"
 #include "uikit/gtk/GtkHost.h"
 
 extern char** environ;
@@ -246,25 +247,10 @@ TEST(GtkSmokeTest, QuitEndsOpenSystemDialogsAndTheLoopsAroundThem) {
 }  // namespace uikit
 
 int main(int argc, char** argv) {
-    // Without a display, run again under a private X server.
-    const bool listing = argc > 1 && std::string(argv[1]).rfind("--gtest_list", 0) == 0;
-    if (!listing && std::getenv("DISPLAY") == nullptr &&
-        std::getenv("COPPERLEAF_UNDER_XVFB") == nullptr) {
-        setenv("COPPERLEAF_UNDER_XVFB", "1", 1);
-        // Tests run in parallel: start the search for a free display number at
-        // a place of our own, so two servers rarely race for one number.
-        std::string first = std::to_string(100 + getpid() % 5000);
-        std::vector<char*> args{
-            const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-            const_cast<char*>("-n"),       first.data(),
-            const_cast<char*>("-s"),       const_cast<char*>("-screen 0 1024x768x24")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-        perror("xvfb-run");
-        return 1;
-    }
+    // Without a display, run again on a private X server.
+    const int underXvfb = testing_support::runUnderXvfbIfNeeded(argc, argv);
+    if (underXvfb >= 0)
+        return underXvfb;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -23,6 +23,7 @@
 #include "tests/TempFolder.h"
 #include "tests/TextFile.h"
 #include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/XDisplay.h"
 #include "tests/fixtures/MakerServerProcess.h"
 
 namespace {
@@ -119,15 +120,14 @@ class EndToEndTest : public ::testing::Test {
         ASSERT_TRUE(fs::is_regular_file(product_)) << "the demo product was not built: " << product_;
     }
 
-    // Runs the autopilot under xvfb-run against the two servers; returns its status.
+    // Runs the autopilot on a private Xvfb against the two servers; returns its status.
     int runAutopilot(const MakerServerProcess& services, const std::string& locale) {
         const std::string source = COPPERLEAF_SOURCE_DIR;
         const fs::path screenshot = buildFolder() / "tools/demo-autopilot/copperleaf-screenshot";
-        // Parallel tests: each starts its display search at a number of its own.
-        const std::string firstDisplay = std::to_string(100 + ::getpid() % 5000);
-        std::vector<std::string> argv = {"/usr/bin/xvfb-run", "-a", "-n", firstDisplay, "-s",
-                                         "-screen 0 1024x768x24 -nolisten tcp",
-                                         source + "/tools/demo-autopilot/autopilot.sh",
+        const testing_support::XvfbServer xvfb;
+        if (xvfb.display().empty())
+            return -1;
+        std::vector<std::string> argv = {source + "/tools/demo-autopilot/autopilot.sh",
                                          "--installer", COPPERLEAF_SETUP_PATH,
                                          "--output", box_.shots.string(),
                                          "--record", box_.productStarts.string()};
@@ -139,6 +139,7 @@ class EndToEndTest : public ::testing::Test {
         const std::string log = services.httpsUrl("");
         const char* path = std::getenv("PATH");
         const std::vector<std::string> env = {
+            "DISPLAY=" + xvfb.display(),
             "TMPDIR=" + box_.tmp.string(),
             "COPPERLEAF_STATE_DIR=" + box_.state.string(),
             "COPPERLEAF_PROGRAM_FILES=" + box_.programs.string(),
