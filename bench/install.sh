@@ -72,9 +72,10 @@ start_server "$work/files.log" --port 0 --https-port 0 --cert "$certs/server.pem
   --product="$big"
 http_port=$(awk '/^http port/{print $3}' "$work/files.log")
 https_port=$(awk '/^https port/{print $3}' "$work/files.log")
-start_server "$work/services.log" --port 0 --product="$big" \
-  --download-origin="https://127.0.0.1:$https_port" --mirror-origin="http://127.0.0.1:$http_port"
-services="http://127.0.0.1:$(awk '/^http port/{print $3}' "$work/services.log")"
+# The installer takes a configuration answer only over verified https.
+start_server "$work/services.log" --port 0 --https-port 0 --cert "$certs/server.pem" --key "$certs/server.key" \
+  --product="$big" --download-origin="https://127.0.0.1:$https_port" --mirror-origin="http://127.0.0.1:$http_port"
+services="https://127.0.0.1:$(awk '/^https port/{print $3}' "$work/services.log")"
 
 # Milliseconds of the day of a run-log line ("2026-12-16 16:52:19,123--[Thread]...").
 stamp() { awk -v m="$2" 'index($0, m) { split($2, t, /[:,]/); print ((t[1] * 60 + t[2]) * 60 + t[3]) * 1000 + substr(t[4], 1, 3); exit }' "$1"; }
@@ -90,7 +91,7 @@ for run in $(seq "$runs"); do
     COPPERLEAF_SOFTWARE_LOG_URL=$services/downloads/service/softwarelog.txt \
     COPPERLEAF_LOG_SERVER_URL=$services COPPERLEAF_GEOLOCATION_URL=$services/geolocation/csv \
     COPPERLEAF_COLLECTOR_URL=$services/collect COPPERLEAF_DEMO_PRODUCT_RECORD=$box/product-starts.txt \
-    LC_ALL=en_US.UTF-8 PATH=$root/tools/demo-autopilot/bin:$PATH \
+    PATH=$root/tools/demo-autopilot/bin:$PATH \
     xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
     "$root/tools/demo-autopilot/autopilot.sh" --installer "$setup" --output "$box/shots" \
     --record "$box/product-starts.txt" >"$box/autopilot.txt" 2>&1; then
