@@ -145,9 +145,9 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
         if (downloader.state() == CDownloader::kStopping) {
             downloader.waitUntilStopped();
             downloader.updateDownloadInfo();
-            info = downloader.info();
-            if (info.bytes < downloader.contentLength())
+            if (!downloader.complete())
                 return kNotComplete;
+            info = downloader.info();
             if (downloader.running())
                 reportFigures(info, samples, userLog);
             return kComplete;

@@ -6,11 +6,8 @@
 // task is complete only when every byte of its range is in the file:
 // DownloadedPos == limit() (EndPos + 1, or EndPos for the last task). This
 // keeps a task that stopped one byte short from ever counting as finished.
-// reportedPos() gives the figure the progress sums and DownloadInfo use,
-// which never exceeds EndPos.
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -38,6 +35,4 @@ struct DownloadTask {
     // One past the last byte of the range.
     int64_t limit() const { return isLast ? EndPos : EndPos + 1; }
     bool complete() const { return DownloadedPos.load() >= limit(); }
-    // DownloadedPos as the sums count it: at most EndPos.
-    int64_t reportedPos() const { return std::min(DownloadedPos.load(), EndPos); }
 };
