@@ -492,23 +492,12 @@ class Services {
         res.set_content(xml, kXml);
     }
 
+    // The description the server gives when it serves no product: the
+    // default addresses on this server, no digest.
     static std::string builtInDescription(const std::string& origin) {
-        return "<Downloader>\n"
-               "  <Downloader_id>57</Downloader_id>\n"
-               "  <Software_id>6</Software_id>\n"
-               "  <Site_id>102</Site_id>\n"
-               "  <Software_name>Copperleaf Phone Salvage</Software_name>\n"
-               "  <Software_version>8.3.0.0</Software_version>\n"
-               "  <Process_name>Copperleaf Phone Salvage.exe</Process_name>\n"
-               "  <Download_url>" +
-               origin +
-               "/downloads/CopperleafPhoneSalvage_setup.exe</Download_url>\n"
-               "  <Extra_download_url>" +
-               origin +
-               "/mirror/downloads/CopperleafPhoneSalvage_setup.exe</Extra_download_url>\n"
-               "  <Md5></Md5>\n"
-               "  <Filesize>1212565</Filesize>\n"
-               "</Downloader>\n";
+        const std::string name = "CopperleafPhoneSalvage_setup.exe";
+        return describe(origin + "/downloads/" + name, origin + "/mirror/downloads/" + name, "",
+                        "", 1212565);
     }
 
     // The description of the served product: its addresses on this server (or
@@ -520,18 +509,27 @@ class Services {
         const std::string mirror =
             (options_.mirrorOrigin.empty() ? origin : options_.mirrorOrigin) +
             "/mirror/downloads/" + product_.name;
-        return "<Downloader>\n"
-               "  <Downloader_id>57</Downloader_id>\n"
-               "  <Software_id>6</Software_id>\n"
-               "  <Site_id>102</Site_id>\n"
-               "  <Software_name>Copperleaf Phone Salvage</Software_name>\n"
-               "  <Software_version>8.3.0.0</Software_version>\n"
-               "  <Process_name>Copperleaf Phone Salvage.exe</Process_name>\n"
-               "  <Download_url>" +
-               xmlEscaped(download) + "</Download_url>\n  <Extra_download_url>" +
-               xmlEscaped(mirror) + "</Extra_download_url>\n  <Md5>" + product_.md5 +
-               "</Md5>\n  <Sha256>" + product_.sha256 + "</Sha256>\n  <Filesize>" +
-               std::to_string(product_.size) + "</Filesize>\n</Downloader>\n";
+        return describe(download, mirror, product_.md5, product_.sha256, product_.size);
+    }
+
+    // A download description document; the Sha256 element only when one is known.
+    static std::string describe(const std::string& download, const std::string& mirror,
+                                const std::string& md5, const std::string& sha256,
+                                int64_t size) {
+        std::string xml =
+            "<Downloader>\n"
+            "  <Downloader_id>57</Downloader_id>\n"
+            "  <Software_id>6</Software_id>\n"
+            "  <Site_id>102</Site_id>\n"
+            "  <Software_name>Copperleaf Phone Salvage</Software_name>\n"
+            "  <Software_version>8.3.0.0</Software_version>\n"
+            "  <Process_name>Copperleaf Phone Salvage.exe</Process_name>\n"
+            "  <Download_url>" +
+            xmlEscaped(download) + "</Download_url>\n  <Extra_download_url>" +
+            xmlEscaped(mirror) + "</Extra_download_url>\n  <Md5>" + md5 + "</Md5>\n";
+        if (!sha256.empty())
+            xml += "  <Sha256>" + sha256 + "</Sha256>\n";
+        return xml + "  <Filesize>" + std::to_string(size) + "</Filesize>\n</Downloader>\n";
     }
 
     void collect(httplib::Response& res, const Params& hit) {
