@@ -13,6 +13,7 @@
 
 #include "tests/TempFolder.h"
 #include "tests/fixtures/XDisplay.h"
+#include "tests/fixtures/XvfbTestMain.h"
 
 extern char** environ;
 
@@ -189,9 +190,5 @@ TEST(StartupTest, WithoutADisplayItEndsWithZero) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int underXvfb = testing_support::runUnderXvfbIfNeeded(argc, argv);
-    if (underXvfb >= 0)
-        return underXvfb;
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testing_support::runTestsOnADisplay(argc, argv);
 }

@@ -18,7 +18,7 @@
 #include "uikit/Control.h"
 #include "uikit/SkinSource.h"
 #include "uikit/Window.h"
-#include "tests/fixtures/XDisplay.h"
+#include "tests/fixtures/XvfbTestMain.h"
 #include "uikit/gtk/GtkHost.h"
 
 extern char** environ;
@@ -247,10 +247,5 @@ TEST(GtkSmokeTest, QuitEndsOpenSystemDialogsAndTheLoopsAroundThem) {
 }  // namespace uikit
 
 int main(int argc, char** argv) {
-    // Without a display, run again on a private X server.
-    const int underXvfb = testing_support::runUnderXvfbIfNeeded(argc, argv);
-    if (underXvfb >= 0)
-        return underXvfb;
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testing_support::runTestsOnADisplay(argc, argv);
 }

@@ -7,6 +7,7 @@
 
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/XDisplay.h"
+#include "tests/fixtures/XvfbTestMain.h"
 #include "tests/windows/MainWndFixture.h"
 #include "uikit/Control.h"
 
@@ -109,9 +110,5 @@ TEST_F(MainWndXvfbTest, OpensCentredOpensItsPanelRaisesForASecondCopyAndClosesWi
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int underXvfb = testing_support::runUnderXvfbIfNeeded(argc, argv);
-    if (underXvfb >= 0)
-        return underXvfb;
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testing_support::runTestsOnADisplay(argc, argv);
 }
