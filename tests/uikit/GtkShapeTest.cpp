@@ -2,66 +2,27 @@
 // is cut to the pixels its skin paints, so what lies behind shows through
 // and takes the clicks outside them. Uses the launch splash's own skin.
 // Runs in the GTK smoke test's binary (its main starts a private Xvfb).
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/uikit/GtkFixture.h"
 #include "uikit/Control.h"
 #include "uikit/SkinSource.h"
 #include "uikit/Window.h"
 #include "uikit/gtk/GtkHost.h"
 
-extern char** environ;
-
 namespace uikit {
 namespace {
 
-int run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void later(guint ms, std::function<void()> task) {
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, ms,
-        [](gpointer p) -> gboolean {
-            (*static_cast<std::function<void()>*>(p))();
-            return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(task)),
-        [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
-}
-
-class PaintedWindow : public Window {
-  public:
-    using Window::Window;
-    bool painted = false;
-
-  protected:
-    void onPainted(cairo_t*, const Rect&) override { painted = true; }
-};
-
-uint32_t rgbAt(GdkPixbuf* pixbuf, int x, int y) {
-    const guchar* px = gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) +
-                       x * gdk_pixbuf_get_n_channels(pixbuf);
-    return (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
-}
+using uikit_testing::afterFirstFrame;
+using uikit_testing::afterMs;
+using uikit_testing::PaintedWindow;
+using uikit_testing::rgbAt;
+using uikit_testing::screenshot;
 
 TEST(GtkShapeTest, TransparentSkinWithoutCompositorIsCutToItsPixels) {
     std::unique_ptr<Host> host = makeGtkHost();
@@ -88,37 +49,22 @@ TEST(GtkShapeTest, TransparentSkinWithoutCompositorIsCutToItsPixels) {
     splash.move(90, 90);
     splash.show(true);
 
-    const std::string shot = (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
-                              "uikit_gtk_splash_shape.png")
-                                 .string();
+    const std::string shot = uikit_testing::besideTestBinary("uikit_gtk_splash_shape.png");
     bool saved = false;
     uint32_t corner = 0;
     uint32_t centre = 0;
     std::thread clicker;
-    std::function<void()> whenPainted = [&] {
-        if (!splash.painted) {
-            later(50, whenPainted);
-            return;
+    afterFirstFrame(splash, [&] {
+        if (uikit_testing::Pixbuf pixbuf = screenshot(90, 90, 320, 320, shot, saved)) {
+            corner = rgbAt(pixbuf.get(), 6, 6);
+            centre = rgbAt(pixbuf.get(), 160, 60);
         }
-        later(300, [&] {
-            GdkPixbuf* pixbuf =
-                gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 90, 90, 320, 320);
-            if (pixbuf != nullptr) {
-                saved = gdk_pixbuf_save(pixbuf, shot.c_str(), "png", nullptr, nullptr);
-                corner = rgbAt(pixbuf, 6, 6);
-                centre = rgbAt(pixbuf, 160, 60);
-                g_object_unref(pixbuf);
-            }
-            // A click on the splash's empty corner reaches the window behind.
-            clicker = std::thread([] {
-                run({"xdotool", "mousemove", "--sync", "96", "96", "click", "1"});
-            });
-        });
-    };
-    later(50, whenPainted);
+        // A click on the splash's empty corner reaches the window behind.
+        clicker = uikit_testing::clickInBackground(96, 96);
+    });
     // The splash drags where it is pressed and raises no click: a click that
     // reaches it ends the wait here.
-    later(10000, [&] { host->quit(1); });
+    afterMs(10000, [&] { host->quit(1); });
     const int code = host->run();
     if (clicker.joinable())
         clicker.join();

@@ -1,66 +1,26 @@
 // The GTK host on a real X server: the window appears, xdotool clicks a
 // button, "click" arrives, and a screenshot is saved. Without a display the
 // binary runs itself again on a private Xvfb.
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/fixtures/XvfbTestMain.h"
+#include "tests/uikit/GtkFixture.h"
 #include "uikit/Control.h"
 #include "uikit/SkinSource.h"
 #include "uikit/Window.h"
-#include "tests/fixtures/XvfbTestMain.h"
 #include "uikit/gtk/GtkHost.h"
-
-extern char** environ;
 
 namespace uikit {
 namespace {
 
-// Runs a program with arguments (no shell); returns its exit status.
-int runProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Runs `task` once on the UI loop after `ms` milliseconds.
-void afterMs(guint ms, std::function<void()> task) {
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, ms,
-        [](gpointer p) -> gboolean {
-            (*static_cast<std::function<void()>*>(p))();
-            return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(task)),
-        [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
-}
-
-// Remembers that it has painted at least once.
-class PaintedWindow : public Window {
-  public:
-    using Window::Window;
-    bool painted = false;
-
-  protected:
-    void onPainted(cairo_t*, const Rect&) override { painted = true; }
-};
+using uikit_testing::afterFirstFrame;
+using uikit_testing::afterMs;
+using uikit_testing::PaintedWindow;
 
 TEST(GtkSmokeTest, WindowAppearsAndAClickArrives) {
     std::unique_ptr<Host> host = makeGtkHost();
@@ -88,37 +48,18 @@ TEST(GtkSmokeTest, WindowAppearsAndAClickArrives) {
     const int x = 100 + (button.left + button.right) / 2;
     const int y = 100 + (button.top + button.bottom) / 2;
     // Beside the test binary, in the build folder.
-    const std::string shot =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "uikit_gtk_smoke.png")
-            .string();
+    const std::string shot = uikit_testing::besideTestBinary("uikit_gtk_smoke.png");
     bool screenshotSaved = false;
     uint32_t buttonPixel = 0;
     std::thread clicker;
     // Once the window has painted (and the frame reached the X server): a
     // screenshot, then a click through the X server.
-    std::function<void()> whenPainted = [&] {
-        if (!window.painted) {
-            afterMs(50, whenPainted);
-            return;
-        }
-        afterMs(300, [&] {
-            GdkPixbuf* pixbuf =
-                gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 100, 100, 300, 200);
-            if (pixbuf != nullptr) {
-                screenshotSaved = gdk_pixbuf_save(pixbuf, shot.c_str(), "png", nullptr, nullptr);
-                const guchar* px = gdk_pixbuf_get_pixels(pixbuf) +
-                                   (y - 100) * gdk_pixbuf_get_rowstride(pixbuf) +
-                                   (button.left + 5) * gdk_pixbuf_get_n_channels(pixbuf);
-                buttonPixel = (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
-                g_object_unref(pixbuf);
-            }
-            clicker = std::thread([x, y] {
-                runProgram({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y),
-                            "click", "1"});
-            });
-        });
-    };
-    afterMs(50, whenPainted);
+    afterFirstFrame(window, [&] {
+        if (uikit_testing::Pixbuf pixbuf =
+                uikit_testing::screenshot(100, 100, 300, 200, shot, screenshotSaved))
+            buttonPixel = uikit_testing::rgbAt(pixbuf.get(), button.left + 5, y - 100);
+        clicker = uikit_testing::clickInBackground(x, y);
+    });
     afterMs(30000, [&] { host->quit(1); });
     const int code = host->run();
     if (clicker.joinable())
