@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,32 +18,16 @@
 #include "tests/TextFile.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/MakerServerProcess.h"
+#include "tests/windows/DemoProductBuild.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::readText;
+using windows_testing::demoProductFile;
 
 const char kUninstall[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kProgram[] = "Copperleaf Phone Salvage.exe";
-
-fs::path buildFolder() {
-    return fs::path(COPPERLEAF_SETUP_PATH).parent_path().parent_path().parent_path();
-}
-
-std::string cacheEntry(const std::string& name) {
-    for (const std::string& line : testing_support::readLines(buildFolder() / "CMakeCache.txt")) {
-        if (line.rfind(name + ":", 0) == 0)
-            return line.substr(line.find('=') + 1);
-    }
-    return std::string();
-}
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct SetupRun {
     int status = -1;
@@ -53,7 +36,7 @@ struct SetupRun {
 
 // Runs the packed demo installer with `arguments` and the folders of `root`.
 SetupRun runSetup(const testing_support::TempFolder& root, const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {cacheEntry("COPPERLEAF_DEMO_PRODUCT_FILE")};
+    std::vector<std::string> argv = {demoProductFile()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const std::string outputFile = root / "setup-output.txt";
     SetupRun run;
@@ -193,8 +176,8 @@ long fetchRange(const std::string& url, const std::string& range, std::string& b
 }
 
 TEST(DemoProductTest, MakerServerServesAndDescribesTheBuiltProduct) {
-    const std::string product = cacheEntry("COPPERLEAF_DEMO_PRODUCT_FILE");
-    const std::string md5 = readText(cacheEntry("COPPERLEAF_DEMO_PRODUCT_MD5_FILE"));
+    const std::string product = demoProductFile();
+    const std::string md5 = readText(windows_testing::demoProductDigestFile());
     ASSERT_EQ(32u, md5.size());
     EXPECT_EQ(std::string::npos, md5.find_first_not_of("0123456789abcdef"));
     const std::string bytes = readText(product);

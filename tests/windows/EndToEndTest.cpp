@@ -13,9 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,14 +21,17 @@
 #include "tests/TempFolder.h"
 #include "tests/TextFile.h"
 #include "tests/fixtures/ChildProcess.h"
-#include "tests/fixtures/XDisplay.h"
 #include "tests/fixtures/MakerServerProcess.h"
+#include "tests/fixtures/XDisplay.h"
+#include "tests/windows/DemoProductBuild.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::MakerServerOptions;
 using testing_support::MakerServerProcess;
+using testing_support::readText;
+using windows_testing::buildFolder;
 
 const char kProduct[] = "Copperleaf Phone Salvage";
 const char kProgram[] = "Copperleaf Phone Salvage.exe";
@@ -38,27 +39,6 @@ const char kFolderName[] = "Copperleaf Salvage";
 const char kInnoKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Copperleaf Phone Salvage}_is1";
 constexpr int kNoWindowYet = 3;  // the autopilot's status when no window opened
-
-// The build folder: copperleaf-setup lives in <build>/src/Common/.
-fs::path buildFolder() {
-    return fs::path(COPPERLEAF_SETUP_PATH).parent_path().parent_path().parent_path();
-}
-
-// A CMake cache entry of the build ("NAME:TYPE=value").
-std::string cacheEntry(const std::string& name) {
-    for (const std::string& line : testing_support::readLines(buildFolder() / "CMakeCache.txt")) {
-        if (line.rfind(name + ":", 0) == 0)
-            return line.substr(line.find('=') + 1);
-    }
-    return std::string();
-}
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The run log's messages (the text after "--[Thread](<id>)").
 std::vector<std::string> logMessages(const fs::path& path) {
@@ -116,7 +96,7 @@ struct Sandbox {
 class EndToEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        product_ = cacheEntry("COPPERLEAF_DEMO_PRODUCT_FILE");
+        product_ = windows_testing::demoProductFile();
         ASSERT_TRUE(fs::is_regular_file(product_)) << "the demo product was not built: " << product_;
     }
 
