@@ -17,38 +17,20 @@
 #include "platform/FileSystemCapacity.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
-#include "tests/TempFolder.h"
 #include "tests/engine/EngineTestSupport.h"
-#include "tests/fixtures/MakerServerProcess.h"
+#include "tests/engine/ServedFileFixture.h"
 
-using engine_test::LogCapture;
 using engine_test::readFile;
 using engine_test::SleepRecordingClock;
 using engine_test::writeRandomFile;
-using testing_support::MakerServerOptions;
-using testing_support::MakerServerProcess;
-using testing_support::TempFolder;
 
 namespace {
 
-class TaskManagerTest : public ::testing::Test {
+class TaskManagerTest : public engine_test::ServedFileFixture {
   protected:
-    void SetUp() override {
-        writeRandomFile(files / "f.bin", 3 * 1048576 + 5);
-        ASSERT_TRUE(server.ready());
-    }
+    TaskManagerTest() : ServedFileFixture(3 * 1048576 + 5, /*https=*/false) {}
     std::string url(const std::string& query) const { return server.httpUrl("/f.bin" + query); }
     std::string infoPath() const { return work / "out.bin.xml"; }
-    int64_t requestsSeen() const {
-        int64_t requests = 0, bytes = 0;
-        EXPECT_TRUE(server.stats(requests, bytes));
-        return requests;
-    }
-
-    TempFolder files;
-    TempFolder work;
-    MakerServerProcess server{MakerServerOptions{files.path(), false, {}}};
-    LogCapture log{work / "run.log"};
 };
 
 // A loopback server that answers each connection with one canned header

@@ -9,38 +9,22 @@
 
 #include "tests/TempFolder.h"
 #include "tests/engine/EngineTestSupport.h"
-#include "tests/fixtures/MakerServerProcess.h"
+#include "tests/engine/ServedFileFixture.h"
 
 using engine_test::fileMd5;
-using engine_test::LogCapture;
 using engine_test::readFile;
 using engine_test::SleepRecordingClock;
 using engine_test::writeRandomFile;
-using testing_support::MakerServerOptions;
-using testing_support::MakerServerProcess;
 using testing_support::TempFolder;
 
 namespace {
 
 constexpr int64_t kLength = 4 * 1048576 + 9;
 
-class DownloaderTest : public ::testing::Test {
+class DownloaderTest : public engine_test::ServedFileFixture {
   protected:
-    void SetUp() override {
-        writeRandomFile(files / "f.bin", kLength);
-        ASSERT_TRUE(server.ready());
-    }
+    DownloaderTest() : ServedFileFixture(kLength, /*https=*/false) {}
     std::string output() const { return work / "out.bin"; }
-    int64_t requestsSeen() const {
-        int64_t requests = 0, bytes = 0;
-        EXPECT_TRUE(server.stats(requests, bytes));
-        return requests;
-    }
-
-    TempFolder files;
-    TempFolder work;
-    MakerServerProcess server{MakerServerOptions{files.path(), false, {}}};
-    LogCapture log{work / "run.log"};
 };
 
 }  // namespace

@@ -11,27 +11,24 @@
 #include "src/DownloadTask.h"
 #include "tests/TempFolder.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/ServedFileFixture.h"
 #include "tests/fixtures/MakerServerProcess.h"
 
-using engine_test::LogCapture;
 using engine_test::readFile;
-using engine_test::writeRandomFile;
-using testing_support::MakerServerOptions;
 using testing_support::MakerServerProcess;
 using testing_support::ScopedEnv;
-using testing_support::TempFolder;
 
 namespace {
 
 constexpr int64_t kMiB = 1048576;
 constexpr int64_t kFileSize = 3 * kMiB + 5;
 
-class TransferTest : public ::testing::Test {
+class TransferTest : public engine_test::ServedFileFixture {
   protected:
+    TransferTest() : ServedFileFixture(kFileSize, /*https=*/true) {}
     void SetUp() override {
-        writeRandomFile(files / "f.bin", kFileSize);
+        ServedFileFixture::SetUp();
         source = readFile(files / "f.bin");
-        ASSERT_TRUE(server.ready());
     }
 
     // Runs one range download of the task into a zero-filled output file.
@@ -52,12 +49,8 @@ class TransferTest : public ::testing::Test {
             .substr(static_cast<size_t>(start), static_cast<size_t>(length));
     }
 
-    TempFolder files;
-    TempFolder work;
     std::mutex writeLock;
     std::string source;
-    MakerServerProcess server{MakerServerOptions{files.path(), true, {}}};
-    LogCapture log{work / "run.log"};
 };
 
 void makeTask(DownloadTask& task, int32_t id, int64_t start, int64_t end, bool last) {

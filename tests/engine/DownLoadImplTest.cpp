@@ -12,17 +12,15 @@
 #include "src/support/CUserLog.h"
 #include "tests/TempFolder.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/ServedFileFixture.h"
 #include "tests/fixtures/MakerServerProcess.h"
 
 using engine_test::fileMd5;
-using engine_test::LogCapture;
 using engine_test::readFile;
 using engine_test::ScaledClock;
 using engine_test::writeRandomFile;
-using testing_support::MakerServerOptions;
 using testing_support::MakerServerProcess;
 using testing_support::ScopedEnv;
-using testing_support::TempFolder;
 
 namespace {
 
@@ -38,13 +36,14 @@ class RecordingSink : public DownloadProgressSink {
     std::vector<std::pair<int64_t, int64_t>> values;
 };
 
-class DriverTest : public ::testing::Test {
+class DriverTest : public engine_test::ServedFileFixture {
   protected:
+    DriverTest() : ServedFileFixture(3 * kMiB + 12345, /*https=*/true, /*seed=*/1) {}
     void SetUp() override {
+        ServedFileFixture::SetUp();
+        // The same file again under a second path.
         std::filesystem::create_directories(files / "cdn");
-        writeRandomFile(files / "f.bin", 3 * kMiB + 12345, 1);
         writeRandomFile(files / "cdn/f.bin", 3 * kMiB + 12345, 1);
-        ASSERT_TRUE(server.ready());
         hooks.userLog = &events;
         setDownloadProgressSink(&sink);
     }
@@ -61,10 +60,6 @@ class DriverTest : public ::testing::Test {
         return out;
     }
 
-    TempFolder files;
-    TempFolder work;
-    MakerServerProcess server{MakerServerOptions{files.path(), true, {}}};
-    LogCapture log{work / "run.log"};
     CUserLog events;
     DownloadDriverHooks hooks;
     RecordingSink sink;
