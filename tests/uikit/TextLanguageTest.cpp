@@ -51,19 +51,30 @@ bool hasHan(const std::string& text) {
     return !guessTextLanguage(text).empty();
 }
 
-TEST(TextLanguageTest, EverySimplifiedChineseTextIsTaggedSimplified) {
-    std::vector<Text> texts = languageTexts("language_chinese.xml");
+// Checks the guess for every text with Han characters in a language file
+// (all 44 of its labels) and in a licence source: `script`, but the
+// simplified default for the places in `sharedOnly`, written only with
+// characters both scripts share. More than 50 such texts are expected.
+void expectEveryHanTextGuessed(const std::string& languageFile, const std::string& licence,
+                               const std::string& script,
+                               const std::set<std::string>& sharedOnly = {}) {
+    std::vector<Text> texts = languageTexts(languageFile);
     ASSERT_EQ(44u, texts.size());
-    for (const Text& t : licenceLines("chinese"))
+    for (const Text& t : licenceLines(licence))
         texts.push_back(t);
     int tagged = 0;
     for (const Text& t : texts) {
         if (!hasHan(t.text))
             continue;
         ++tagged;
-        EXPECT_EQ("zh-cn", guessTextLanguage(t.text)) << t.where << ": " << t.text;
+        const std::string expected = sharedOnly.count(t.where) ? "zh-cn" : script;
+        EXPECT_EQ(expected, guessTextLanguage(t.text)) << t.where << ": " << t.text;
     }
     EXPECT_GT(tagged, 50);
+}
+
+TEST(TextLanguageTest, EverySimplifiedChineseTextIsTaggedSimplified) {
+    expectEveryHanTextGuessed("language_chinese.xml", "chinese", "zh-cn");
 }
 
 TEST(TextLanguageTest, EveryTraditionalChineseTextIsTaggedTraditional) {
@@ -74,19 +85,7 @@ TEST(TextLanguageTest, EveryTraditionalChineseTextIsTaggedTraditional) {
                                           "language_chinesetrad.xml ReplaceText",
                                           "language_chinesetrad.xml CancelText",
                                           "chinesetrad.txt line 5"};
-    std::vector<Text> texts = languageTexts("language_chinesetrad.xml");
-    ASSERT_EQ(44u, texts.size());
-    for (const Text& t : licenceLines("chinesetrad"))
-        texts.push_back(t);
-    int tagged = 0;
-    for (const Text& t : texts) {
-        if (!hasHan(t.text))
-            continue;
-        ++tagged;
-        const std::string expected = shared.count(t.where) ? "zh-cn" : "zh-tw";
-        EXPECT_EQ(expected, guessTextLanguage(t.text)) << t.where << ": " << t.text;
-    }
-    EXPECT_GT(tagged, 50);
+    expectEveryHanTextGuessed("language_chinesetrad.xml", "chinesetrad", "zh-tw", shared);
 }
 
 TEST(TextLanguageTest, SharedCharactersDoNotDecide) {
