@@ -51,6 +51,11 @@ void CThread::endLoop() {
     wake();
 }
 
+void CThread::pauseUnlessEnding(std::chrono::milliseconds pause) {
+    std::unique_lock<std::mutex> guard(wakeLock_);
+    wakeEvent_.wait_for(guard, pause, [this] { return quit_.load(); });
+}
+
 void CThread::wake() {
     {
         std::lock_guard<std::mutex> guard(wakeLock_);
@@ -97,9 +102,12 @@ int CDownloadThread::run() {
     }
     if (!tool_)
         tool_ = std::make_unique<CLibcurlTool>();
+    const int64_t before = task->DownloadedPos.load();
     tool_->httpDownloadContent(task->RemotePath, task->DownloadedPos, task->EndPos, *task,
                                outputFile_, writeLock_);
     task->RequestTimes += 1;
+    if (task->DownloadedPos.load() == before)
+        pauseUnlessEnding(kFailedAttemptPause);
     task->TaskStatus = kTaskTried;
     return 1;
 }

@@ -58,6 +58,9 @@ class CThread {
     virtual int run() { return 1; }
 
   protected:
+    // Waits `pause`, or less when the worker is being ended.
+    void pauseUnlessEnding(std::chrono::milliseconds pause);
+
     DownloadTask* task = nullptr;
 
   private:
@@ -80,8 +83,12 @@ class CDownloadThread : public CThread {
 
     // One attempt at the task: a complete task becomes finished without a
     // request; otherwise its missing bytes are requested, RequestTimes grows
-    // by one and the task becomes tried.
+    // by one and the task becomes tried. An attempt that wrote nothing is
+    // followed by kFailedAttemptPause, so a server that refuses a range, or
+    // is down, is not asked again thousands of times a second.
     int run() override;
+
+    static constexpr std::chrono::milliseconds kFailedAttemptPause{50};
 
   private:
     int outputFile_;
