@@ -29,11 +29,6 @@ const CConfigure& pristineRecord() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::silenceRunLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string answer(reinterpret_cast<const char*>(data), size);  // ends with NUL
     CConfigure config = pristineRecord();

@@ -1,5 +1,6 @@
-// Helpers shared by the fuzz targets: a quiet run log and a check that ends
-// the run with a message libFuzzer reports as a crash.
+// Helpers shared by the fuzz targets: a quiet run log (turned off at start-up
+// by FuzzInitialize.cpp) and a check that ends the run with a message
+// libFuzzer reports as a crash.
 #pragma once
 
 #include <cstdio>

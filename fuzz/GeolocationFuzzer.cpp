@@ -9,11 +9,6 @@
 #include "weblog/FormEncode.h"
 #include "weblog/WebLog.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::silenceRunLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);
     std::string country = "before", city = "before", outIp = "before";

@@ -40,11 +40,6 @@ void checkHeader(const std::string& headers, const char* name) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::silenceRunLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string headers(reinterpret_cast<const char*>(data), size);
     readAsRangeAnswer(headers);

@@ -5,14 +5,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "uikit/KitLog.h"
 #include "uikit/InlineText.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::silenceRunLog();
-    uikit::setLogSink([](uikit::LogLevel, const std::string&) {});
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string source(reinterpret_cast<const char*>(data), size);

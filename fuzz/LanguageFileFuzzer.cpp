@@ -8,7 +8,6 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "uikit/KitLog.h"
 #include "src/Common/LanguageFormat.h"
 #include "src/Common/LanguageTable.h"
 #include "uikit/Container.h"
@@ -45,12 +44,6 @@ void walkPage(uikit::Control* tree, const char* pageName, int languageIndex) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::silenceRunLog();
-    uikit::setLogSink([](uikit::LogLevel, const std::string&) {});
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const EmptySkin skin;

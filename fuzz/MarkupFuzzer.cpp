@@ -10,7 +10,6 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "uikit/KitLog.h"
 #include "uikit/Control.h"
 #include "uikit/MarkupBuilder.h"
 #include "uikit/SkinSource.h"
@@ -57,12 +56,6 @@ class FixedSkin : public uikit::SkinSource {
 constexpr int kLargestPaintedSide = 2048;
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::silenceRunLog();
-    uikit::setLogSink([](uikit::LogLevel, const std::string&) {});
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const FixedSkin skin;

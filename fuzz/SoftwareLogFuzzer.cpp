@@ -15,11 +15,6 @@ constexpr const char* kFallback = "http://127.0.0.1:28080";
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::silenceRunLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string base = weblog::WebLog::LogServerFrom(text, kFallback);
