@@ -18,7 +18,7 @@ struct CUserLog::Core {
     int siteId = 0;
     std::string productName;
 
-    std::atomic<bool> reporting{true};  // the user's consent (AddEvent only)
+    std::atomic<bool> reporting{true};  // the user's consent to queueing events
     // Both change under queueLock, which the idle worker's wait checks them
     // under, so a stop is never missed; atomic for the reads outside it.
     std::atomic<bool> stop{false};     // the process ends: finish what is queued
@@ -114,6 +114,10 @@ CUserLog::CUserLog(std::unique_ptr<IWebLog, WebLogReleaser> client, ReporterSett
 }
 
 CUserLog::~CUserLog() {
+    Stop();
+}
+
+void CUserLog::Stop() {
     if (!worker_.joinable())
         return;
     core_->raise(core_->stop);
@@ -129,13 +133,15 @@ CUserLog::~CUserLog() {
             core_->client->Cancel();
     }
     worker_.join();
+    core_->client.reset();
 }
 
 void CUserLog::runWorker(std::shared_ptr<Core> core) {
     int result = -1;
     for (int call = 0; call < kInitUserCalls && result != 0 && !core->abandon; ++call)
         result = core->client ? core->client->InitUser(nullptr, nullptr) : -1;
-    core->add({"DownloaderInfo00", "launchDownloader001", ""});
+    if (core->reporting)  // the user may have withdrawn consent while the machine was identified
+        core->add({"DownloaderInfo00", "launchDownloader001", ""});
 
     while (!core->abandon) {
         std::unique_lock<BoundedLock> lock(core->queueLock, kLockWait);

@@ -47,9 +47,7 @@ class CUserLog {
     CUserLog();
     // A reporter that owns `client` and starts its worker now.
     CUserLog(std::unique_ptr<IWebLog, WebLogReleaser> client, ReporterSettings settings);
-    // Sets the stop flag and lets the worker deliver what is queued for at
-    // most kStopWait; then drops the rest, cuts a request in progress short
-    // (IWebLog::Cancel), waits for the worker and releases the client.
+    // Stop().
     ~CUserLog();
     CUserLog(const CUserLog&) = delete;
     CUserLog& operator=(const CUserLog&) = delete;
@@ -84,6 +82,13 @@ class CUserLog {
 
     // "major.minor.build" of a file version ("2.4.0.3" gives "2.4.0").
     static std::string VersionText(int major, int minor, int build);
+
+    // Sets the stop flag and lets the worker deliver what is queued for at
+    // most kStopWait; then drops the rest, cuts a request in progress short
+    // (IWebLog::Cancel), waits for the worker and releases the client. Events
+    // added later stay queued. For a process that ends without destroying its
+    // objects; the destructor calls it too. Idempotent.
+    void Stop();
 
     // True once the worker has ended.
     bool WorkerEnded() const;

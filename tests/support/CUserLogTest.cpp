@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +134,44 @@ TEST(CUserLogTest, TheEndStopsAWorkerGoingIdleAtOnce) {
         reporter.reset();  // releases the client too
         EXPECT_LT(std::chrono::steady_clock::now() - start, CUserLog::kIdleWait / 2) << round;
     }
+}
+
+// Unticking the improvement box while the worker still identifies the
+// machine keeps the launch event from being queued; what was queued before is
+// still delivered by Stop(), and events added after it stay queued.
+TEST(CUserLogTest, ConsentWithdrawnDuringIdentificationDropsTheLaunchEvent) {
+    // Outlives the client, which Stop() releases.
+    auto sent = std::make_shared<std::vector<std::string>>();
+    struct GatedClient : RecordingClient {
+        std::shared_ptr<std::vector<std::string>> sent;
+        std::promise<void> opened;
+        std::shared_future<void> gate = opened.get_future().share();
+        int InitUser(const char**, const char**) override {
+            gate.wait();
+            return 0;
+        }
+        int SendEvent(const char*, const char*, const char*, const char*, const char* action,
+                      const char*, const char*) override {
+            sent->push_back(action);  // only the worker sends
+            return 0;
+        }
+    };
+    auto* client = new GatedClient;
+    client->sent = sent;
+    std::promise<void>& open = client->opened;
+    CUserLog reporter(std::unique_ptr<IWebLog, WebLogReleaser>(client),
+                      ReporterSettings{"UA-1", "1.0.0", "", "", ""});
+    reporter.AddEvent("DownloaderInfo00", "Kept", "");
+    reporter.SetReporting(false);
+    reporter.AddEvent("DownloaderInfo00", "Dropped", "");
+    open.set_value();
+    reporter.Stop();
+    EXPECT_TRUE(reporter.WorkerEnded());
+    EXPECT_EQ(*sent, std::vector<std::string>{"Kept"});
+    reporter.SetReporting(true);
+    reporter.AddEvent("DownloaderInfo00", "AfterStop", "");
+    ASSERT_EQ(reporter.QueuedEvents().size(), 1u);
+    EXPECT_EQ(reporter.QueuedEvents()[0].action, "AfterStop");
 }
 
 }  // namespace
