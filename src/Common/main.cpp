@@ -14,6 +14,7 @@
 #include "platform/SingleInstance.h"
 #include "src/Common/InstallUIMainWnd.h"
 #include "src/resources/SkinArchive.h"
+#include "src/support/CUserLog.h"
 #include "src/support/FirewallException.h"
 #include "src/support/Logging.h"
 #include "uikit/Host.h"
@@ -25,6 +26,18 @@ namespace {
 
 // The longest executable path the firewall request is given.
 constexpr size_t kFirewallPathCharacters = 255;
+
+// A workflow thread and its download workers may still be running (the user
+// quit during the download, or answered a failure with quit), and they use
+// the window, the run log and the reporter. Exit handlers and static
+// destructors would free those under them, so the process ends abruptly,
+// after the reporter has had its time to deliver and the run log is flushed.
+[[noreturn]] void endProcessUnderRunningThreads() {
+    CUserLog::Instance().Stop();
+    el::Loggers::flushAll();
+    std::fflush(stdout);
+    std::_Exit(0);
+}
 
 // The window's controls and the raise request of a later copy.
 void runMainWindow(uikit::Host& host, platform::SingleInstance& instance) {
@@ -47,11 +60,7 @@ void runMainWindow(uikit::Host& host, platform::SingleInstance& instance) {
     });
     host.run();
     instance.stop();
-    // A workflow thread may still be running (the user quit during the
-    // download) and it uses the window: end the process here, with the
-    // window still alive, instead of destroying it under that thread.
-    std::fflush(stdout);
-    std::exit(0);
+    endProcessUnderRunningThreads();
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::xdotool;
 using testing_support::MakerServerOptions;
 using testing_support::MakerServerProcess;
 using testing_support::readText;
@@ -100,26 +102,16 @@ class EndToEndTest : public ::testing::Test {
         ASSERT_TRUE(fs::is_regular_file(product_)) << "the demo product was not built: " << product_;
     }
 
-    // Runs the autopilot on a private Xvfb against the two servers; returns its status.
-    int runAutopilot(const MakerServerProcess& services, const std::string& locale) {
+    // The installer's environment: its folders in the sandbox, the maker's
+    // services on `services`, the display and the locale.
+    std::vector<std::string> environment(const MakerServerProcess& services,
+                                         const std::string& display, const std::string& locale) {
         const std::string source = COPPERLEAF_SOURCE_DIR;
-        const fs::path screenshot = buildFolder() / "tools/demo-autopilot/copperleaf-screenshot";
-        const testing_support::XvfbServer xvfb;
-        if (xvfb.display().empty())
-            return -1;
-        std::vector<std::string> argv = {source + "/tools/demo-autopilot/autopilot.sh",
-                                         "--installer", COPPERLEAF_SETUP_PATH,
-                                         "--output", box_.shots.string(),
-                                         "--record", box_.productStarts.string()};
-        if (fs::exists(screenshot)) {
-            argv.push_back("--screenshot");
-            argv.push_back(screenshot.string());
-        }
         // Everything that decides what runs comes over verified https.
         const std::string log = services.httpsUrl("");
         const char* path = std::getenv("PATH");
-        const std::vector<std::string> env = {
-            "DISPLAY=" + xvfb.display(),
+        return {
+            "DISPLAY=" + display,
             "TMPDIR=" + box_.tmp.string(),
             "COPPERLEAF_STATE_DIR=" + box_.state.string(),
             "COPPERLEAF_PROGRAM_FILES=" + box_.programs.string(),
@@ -136,6 +128,24 @@ class EndToEndTest : public ::testing::Test {
             "LC_ALL=" + locale,
             "LANG=" + locale,
         };
+    }
+
+    // Runs the autopilot on a private Xvfb against the two servers; returns its status.
+    int runAutopilot(const MakerServerProcess& services, const std::string& locale) {
+        const std::string source = COPPERLEAF_SOURCE_DIR;
+        const fs::path screenshot = buildFolder() / "tools/demo-autopilot/copperleaf-screenshot";
+        const testing_support::XvfbServer xvfb;
+        if (xvfb.display().empty())
+            return -1;
+        std::vector<std::string> argv = {source + "/tools/demo-autopilot/autopilot.sh",
+                                         "--installer", COPPERLEAF_SETUP_PATH,
+                                         "--output", box_.shots.string(),
+                                         "--record", box_.productStarts.string()};
+        if (fs::exists(screenshot)) {
+            argv.push_back("--screenshot");
+            argv.push_back(screenshot.string());
+        }
+        const std::vector<std::string> env = environment(services, xvfb.display(), locale);
         testing_support::ChildProcess autopilot(argv, env, box_.autopilotOutput.string());
         if (!autopilot.started())
             return -1;
@@ -286,6 +296,72 @@ TEST_F(EndToEndTest, InstallThenStartRunsTheWholeWorkflowWithTheDemoProduct) {
     EXPECT_EQ(1, prefixed("DownloadTime/"));
     EXPECT_EQ(1, prefixed("InstalllProgramTime/"));
     EXPECT_EQ(0, prefixed("DownloaderFailed/"));
+}
+
+// Quitting while the download runs: the workflow thread and its download
+// workers are still busy, logging and reporting, when the window's loop ends.
+// The process ends at once with 0, no crash record in the run log, and the
+// events queued before the quit reach the collector.
+TEST_F(EndToEndTest, QuitDuringTheDownloadEndsTheProcessWithZero) {
+    // The product as plain files, so the server's rate limit slows its download.
+    const std::string name = fs::path(product_).filename().string();
+    for (const char* folder : {"downloads", "mirror/downloads"}) {
+        fs::create_directories(box_.www / folder);
+        fs::copy_file(product_, box_.www / folder / name);
+    }
+    MakerServerProcess downloads({box_.www.string(), /*https=*/true, {"--rate", "20000"}});
+    ASSERT_TRUE(downloads.ready());
+    MakerServerProcess services(
+        {box_.www.string(),
+         true,
+         {"--product=" + product_,
+          "--download-origin=https://127.0.0.1:" + std::to_string(downloads.httpsPort()),
+          "--mirror-origin=http://127.0.0.1:" + std::to_string(downloads.httpPort()),
+          "--hits=" + box_.hits.string()}});
+    ASSERT_TRUE(services.ready());
+    const testing_support::XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().empty());
+    setenv("DISPLAY", xvfb.display().c_str(), 1);  // for xdotool
+
+    testing_support::ChildProcess installer({COPPERLEAF_SETUP_PATH},
+                                            environment(services, xvfb.display(), "en_US.UTF-8"),
+                                            box_.root / "installer.txt");
+    ASSERT_TRUE(installer.started());
+    const std::string window =
+        testing_support::waitForWindow("Copperleaf Salvage Setup", installer.pid(), 60s);
+    ASSERT_FALSE(window.empty());
+    testing_support::WindowGeometry g;
+    ASSERT_TRUE(testing_support::windowGeometry(window, g));
+    // Install sits centred, 256 pixels from the window's top.
+    xdotool({"mousemove", "--sync", std::to_string(g.x + 325), std::to_string(g.y + 256),
+             "click", "1"});
+
+    // Past the trial, with the download's workers at work.
+    const fs::path runLog = box_.workFolder() / "CopperleafPhoneSalvage_setup8.3.0.0.exe.log";
+    auto downloading = [&] {
+        const std::vector<std::string> log = logMessages(runLog);
+        auto trial = std::find_if(log.begin(), log.end(), [](const std::string& m) {
+            return m.rfind(" Speed-Test Totally Take ", 0) == 0;
+        });
+        return std::find_if(trial, log.end(), [](const std::string& m) {
+                   return m.rfind(" Request Range: ", 0) == 0;
+               }) != log.end();
+    };
+    ASSERT_TRUE(testing_support::waitUntil(downloading, 90s)) << autopilotOutput();
+
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"key", "alt+F4"});
+    EXPECT_EQ(0, installer.wait(30s)) << readText(box_.root / "installer.txt");
+
+    const std::vector<std::string> log = logMessages(runLog);
+    EXPECT_EQ(messageAfter(log, " Download Totally Take "), "<missing>");
+    const std::string text = readText(runLog);
+    EXPECT_EQ(text.find("CRASH"), std::string::npos) << text;
+    std::vector<std::string> actions;
+    for (const std::string& hit : testing_support::readLines(box_.hits))
+        actions.push_back(hitField(hit, "ea"));
+    for (const char* action : {"ClickInstall001", "BeginDownload001", "UrlUsed"})
+        EXPECT_NE(std::find(actions.begin(), actions.end(), action), actions.end()) << action;
 }
 
 }  // namespace
