@@ -75,6 +75,12 @@ bool InstallUIMainWnd::AppIsRunning() {
 }
 
 bool InstallUIMainWnd::PrepareInstallDir() {
+    // An emptied or relative path box would install below whatever folder
+    // the process happens to run in: such a folder is unusable.
+    if (GetInstallPath().rfind('/', 0) != 0) {
+        ShowMessage(MessageBoxWnd::kPathInvalid);
+        return false;
+    }
     if (!CheckDiskSpace())
         return false;
     std::string folder = GetInstallPath();

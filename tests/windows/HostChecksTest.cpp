@@ -223,6 +223,26 @@ TEST_F(HostChecksTest, AFolderThatCannotBeMadeIsRefused) {
               std::vector<int>{MessageBoxWnd::kNotEnoughSpace});
 }
 
+// An emptied or relative path box names no usable folder: nothing is created
+// below the process's working folder.
+TEST_F(HostChecksTest, ARelativeOrEmptyFolderIsRefused) {
+    createWindow();
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(temp.path());
+    for (const char* text : {"", "relative/place"}) {
+        window->find<uikit::Control>("install_file_path_edit")->setText(text);
+        bool prepared = true;
+        EXPECT_EQ(answeringMessages([&] { prepared = window->PrepareInstallDir(); }),
+                  std::vector<int>{MessageBoxWnd::kPathInvalid})
+            << '"' << text << '"';
+        EXPECT_FALSE(prepared);
+        EXPECT_EQ(tabOf("main_tablayout"), 0);
+    }
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(std::filesystem::exists(temp / "Copperleaf Phone Salvage"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "relative"));
+}
+
 TEST_F(HostChecksTest, TheProductServiceIsStoppedAndWaitedFor) {
     using State = platform::ServiceState;
     const char kService[] = "BrackwellDataRecoveryService";
