@@ -1,5 +1,6 @@
-// The machine's network interfaces as far as their addresses go: which are up,
-// which are loopback, which carry an IP address. The online test reads them.
+// The machine's network interfaces as far as their addresses go: which are up
+// with a link, which are loopback, which carry an IP address that reaches
+// beyond the link. The online test reads them.
 #pragma once
 
 #include <string>
@@ -9,9 +10,9 @@ namespace platform {
 
 struct NetworkInterfaceState {
     std::string name;
-    bool up = false;            // switched on (not necessarily with a link)
+    bool up = false;            // switched on, with its link (cable, wireless network)
     bool loopback = false;      // the machine's own loopback interface
-    bool hasIpAddress = false;  // carries at least one IPv4 or IPv6 address
+    bool hasIpAddress = false;  // carries an IPv4 or IPv6 address that is not link-local
 };
 
 class NetworkInterfaces {

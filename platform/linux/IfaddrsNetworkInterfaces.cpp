@@ -1,15 +1,36 @@
 // Interface states from getifaddrs, which lists one entry per address (and
-// one without an address per interface): entries are merged by name.
+// one without an address per interface): entries are merged by name. An
+// interface counts as up only with its link (IFF_RUNNING: a pulled cable or
+// a lost wireless network clears it while IFF_UP stays), and only addresses
+// beyond the link count.
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "platform/NetworkInterfaces.h"
+#include "platform/linux/AddressScope.h"
 
 namespace platform {
+
+bool isBeyondLinkAddress(const sockaddr* address) {
+    if (address == nullptr)
+        return false;
+    if (address->sa_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+        return (ntohl(v4->sin_addr.s_addr) & 0xFFFF0000u) != 0xA9FE0000u;  // 169.254/16
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+        return !IN6_IS_ADDR_LINKLOCAL(&v6->sin6_addr);
+    }
+    return false;
+}
+
 namespace {
 
 struct IfaddrsRelease {
@@ -39,10 +60,10 @@ class IfaddrsNetworkInterfaces : public NetworkInterfaces {
             if (!a->ifa_name)
                 continue;
             NetworkInterfaceState& state = entryFor(interfaces, a->ifa_name);
-            state.up = state.up || (a->ifa_flags & IFF_UP) != 0;
+            const unsigned linked = IFF_UP | IFF_RUNNING;
+            state.up = state.up || (a->ifa_flags & linked) == linked;
             state.loopback = state.loopback || (a->ifa_flags & IFF_LOOPBACK) != 0;
-            const int family = a->ifa_addr ? a->ifa_addr->sa_family : AF_UNSPEC;
-            state.hasIpAddress = state.hasIpAddress || family == AF_INET || family == AF_INET6;
+            state.hasIpAddress = state.hasIpAddress || isBeyondLinkAddress(a->ifa_addr);
         }
         return true;
     }
