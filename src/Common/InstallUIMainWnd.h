@@ -184,11 +184,12 @@ class InstallUIMainWnd : public uikit::Window, public ConfigLabelSource, public 
     void ShowInstallFailed();
     std::string GetInstallerFileName() const;
     std::string GetProductExePath() const;
-    // The installation folder the workflow installs into: GetInstallPath() as
-    // it stood when Install was pressed (set on the UI thread before the
-    // workflow starts, so the workflow never reads the path box).
+    // What the workflow needs from the controls, handed over on the UI thread
+    // before it starts, so the workflow never reads a control: the folder it
+    // installs into (GetInstallPath() as it stood when Install was pressed)
+    // and the product page of the current language.
+    void prepareWorkflow(const std::string& installFolder);
     const std::string& workflowInstallPath() const { return workflowInstallPath_; }
-    void setWorkflowInstallPath(const std::string& folder) { workflowInstallPath_ = folder; }
 
     // ---- download sources (MainWndSourceSelection.cpp), workflow thread ----
     std::string checkRemotePath(std::vector<std::string> list);
@@ -303,5 +304,6 @@ class InstallUIMainWnd : public uikit::Window, public ConfigLabelSource, public 
     bool buttonPanelFlag_ = false;
     bool linkPanelFlag_ = false;
     std::string workflowInstallPath_;
+    std::string workflowProductPage_;
     MessageBoxWnd* messageBox_ = nullptr;
 };

@@ -179,8 +179,7 @@ void InstallUIMainWnd::StartInstall() {
     resize(kWidth, kClosedHeight);
     centerWindow();
     applyProgress(0.0);
-    // The workflow never reads controls: it gets the folder from here.
-    setWorkflowInstallPath(GetInstallPath());
+    prepareWorkflow(GetInstallPath());
     if (services_.startWorkflow)
         services_.startWorkflow(*this);
     else

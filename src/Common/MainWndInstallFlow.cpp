@@ -265,21 +265,22 @@ void InstallUIMainWnd::failInstall() {
     endWorkflow(true);
 }
 
-// The product page is a label of the window, so it is read on the UI thread.
+void InstallUIMainWnd::prepareWorkflow(const std::string& installFolder) {
+    workflowInstallPath_ = installFolder;
+    const uikit::Control* page = findControl(productPageLabel(languageIndex_));
+    workflowProductPage_ = page ? page->text() : std::string();
+}
+
 void InstallUIMainWnd::openProductPage() {
-    const std::string label = productPageLabel(languageIndex_);
-    post([this, label] {
-        uikit::Control* control = findControl(label);
-        if (!control || control->text().empty())
-            return;
-        const std::string url = control->text();
-        LOG(INFO) << " Open Url: " << url;
-        if (!platform::isWebAddress(url)) {
-            LOG(INFO) << " [Error]: not a web address, not opened";
-            return;
-        }
-        urlOpener().open(url);
-    });
+    const std::string& url = workflowProductPage_;
+    if (url.empty())
+        return;
+    LOG(INFO) << " Open Url: " << url;
+    if (!platform::isWebAddress(url)) {
+        LOG(INFO) << " [Error]: not a web address, not opened";
+        return;
+    }
+    urlOpener().open(url);
 }
 
 void InstallUIMainWnd::OnDownloadProgress(int64_t bytesDone, int64_t bytesTotal) {

@@ -88,7 +88,7 @@ class InstallFlowTest : public windows_testing::MainWndFixture {
         c.Md5_extra.clear();
         c.Cnet_download_url.clear();
         useAddresses({server->httpUrl("/setup.exe")});
-        w.setWorkflowInstallPath(installFolder);
+        w.prepareWorkflow(installFolder);
         return w;
     }
 
@@ -225,7 +225,7 @@ TEST_F(InstallFlowTest, InstallsWithTheCommandLineOfTheInstallersForm) {
         SCOPED_TRACE(c.arguments.back());
         w.setLanguageIndex(c.languageIndex);
         config().Software_id = c.softwareId;
-        w.setWorkflowInstallPath(c.folder);
+        w.prepareWorkflow(c.folder);
         runWorkflow();
         std::vector<std::string> arguments = readLines(record);
         if (c.log) {
@@ -253,6 +253,8 @@ TEST_F(InstallFlowTest, InstallsWithTheCommandLineOfTheInstallersForm) {
           " Cmd Finished, nWaitSeconds: ", " Open Url: http", " Install Totally Take ",
           " SHA-256 check: matched"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
+    // The page is opened by the workflow itself, before it reports its time.
+    EXPECT_LT(text.rfind(" Open Url: "), text.rfind(" Install Totally Take "));
     EXPECT_NE(text.find(" [Download File Path]: " + installerPath()), std::string::npos);
     EXPECT_NE(text.find(" [Start Install CmdLine]:  /S /NORESTART /D=" + blanks + "/"),
               std::string::npos);
@@ -315,7 +317,7 @@ TEST_F(InstallFlowTest, EveryFailureEndsOnTheFinishPageAndNeverRunsAnUncheckedIn
          },
          "-5", false, 7, true, ""},
         {"command line too long",
-         [&] { window->setWorkflowInstallPath("/opt/" + std::string(1100, 'x')); }, "", true, 6,
+         [&] { window->prepareWorkflow("/opt/" + std::string(1100, 'x')); }, "", true, 6,
          true, ""},
         {"download folder cannot be made",
          [&] {
