@@ -18,7 +18,7 @@ namespace SystemInfo {
 // The host name, or empty.
 std::string ComputerName();
 
-// The first IPv4 address the host name resolves to, dotted, or empty.
+// The machine's IPv4 address on its network, dotted (platform::machineIPv4Address), or empty.
 std::string LocalAddress();
 
 // The system's name (PRETTY_NAME of os-release, else uname's system and

@@ -59,6 +59,21 @@ TEST(MachineFactsTest, TheHostNameIsWholeAndResolvesToADottedAddressIfAny) {
     EXPECT_EQ(platform::firstIPv4Address("no-such-host.invalid"), "");
 }
 
+// Many systems map their own name to a loopback address; the machine's
+// address is then the one its network interface has.
+TEST(MachineFactsTest, TheMachineAddressIsOnTheNetworkWhenTheMachineHasOne) {
+    const std::string network = platform::networkIPv4Address();
+    const std::string machine = platform::machineIPv4Address();
+    EXPECT_TRUE(machine.empty() || std::regex_match(machine, std::regex(R"(\d+\.\d+\.\d+\.\d+)")))
+        << machine;
+    if (!network.empty()) {
+        EXPECT_NE(machine.rfind("127.", 0), 0u) << machine;
+        EXPECT_NE(network.rfind("169.254.", 0), 0u) << network;
+    } else {
+        EXPECT_EQ(machine, platform::firstIPv4Address(platform::hostName()));
+    }
+}
+
 TEST(MachineFactsTest, TheProcessorSignatureIsSixteenStableHexDigits) {
     const std::string signature = platform::processorSignature();
     EXPECT_TRUE(std::regex_match(signature, std::regex("[0-9A-F]{16}"))) << signature;
