@@ -329,8 +329,10 @@ int CDownloadTaskManager::checkTaskInfo() {
 int CDownloadTaskManager::checkTaskRanges() const {
     int64_t expected = 0;
     for (const auto& task : allTasks) {
+        // Every range holds at least one byte: a range that ends before it
+        // starts would let the last one end inside an earlier task.
         if (task->StartPos != (static_cast<int64_t>(task->TaskId) - 1) * kTaskSize ||
-            task->StartPos != expected)
+            task->StartPos != expected || task->EndPos <= task->StartPos)
             return ecTasksMismatch;
         expected = task->EndPos + 1;
     }

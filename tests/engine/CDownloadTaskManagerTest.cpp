@@ -228,6 +228,21 @@ TEST_F(TaskManagerTest, CheckRejectsChangedLengthAndMisalignedTasks) {
     }
 }
 
+// Found by fuzzing: a last task that ends before it starts, with a length of
+// 0, once passed the tiling check although the first task lies past the end.
+TEST_F(TaskManagerTest, ATaskEndingBeforeItStartsBreaksTheTiling) {
+    const std::string text =
+        "<TaskInfo><TasksCount>2</TasksCount><ContentLength>0</ContentLength>"
+        "<Task><StartPos>0</StartPos><EndPos>1048575</EndPos><TaskId>1</TaskId></Task>"
+        "<Task><StartPos>1048576</StartPos><EndPos>0</EndPos><TaskId>2</TaskId></Task>"
+        "</TaskInfo>";
+    ASSERT_TRUE(platform::replaceFileAtomically(infoPath(), text));
+    CDownloadTaskManager loaded(url(""), work / "out.bin", infoPath());
+    loaded.readTaskInfo();
+    ASSERT_EQ(loaded.tasks().size(), 2u);
+    EXPECT_EQ(loaded.checkTaskRanges(), ecTasksMismatch);
+}
+
 TEST_F(TaskManagerTest, ChangedLengthDropsTheFileAndStartsOver) {
     CDownloadTaskManager old(url("?length=5242880"), work / "out.bin", infoPath());
     ASSERT_EQ(old.generateDownloadTask(false), ecSuccess);
