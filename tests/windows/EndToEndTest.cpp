@@ -102,6 +102,17 @@ class EndToEndTest : public ::testing::Test {
         ASSERT_TRUE(fs::is_regular_file(product_)) << "the demo product was not built: " << product_;
     }
 
+    // The maker's services: the product's description, pointing at `downloads`
+    // (HTTPS primary, HTTP mirror), and the collector writing to the sandbox.
+    testing_support::MakerServerOptions servicesFor(const MakerServerProcess& downloads) const {
+        return {box_.www.string(),
+                /*https=*/true,
+                {"--product=" + product_,
+                 "--download-origin=https://127.0.0.1:" + std::to_string(downloads.httpsPort()),
+                 "--mirror-origin=http://127.0.0.1:" + std::to_string(downloads.httpPort()),
+                 "--hits=" + box_.hits.string()}};
+    }
+
     // The installer's environment: its folders in the sandbox, the maker's
     // services on `services`, the display and the locale.
     std::vector<std::string> environment(const MakerServerProcess& services,
@@ -183,13 +194,7 @@ TEST_F(EndToEndTest, InstallThenStartRunsTheWholeWorkflowWithTheDemoProduct) {
     MakerServerProcess downloads(
         {box_.www.string(), /*https=*/true, {"--product=" + product_}});
     ASSERT_TRUE(downloads.ready());
-    MakerServerProcess services(
-        {box_.www.string(),
-         true,
-         {"--product=" + product_,
-          "--download-origin=https://127.0.0.1:" + std::to_string(downloads.httpsPort()),
-          "--mirror-origin=http://127.0.0.1:" + std::to_string(downloads.httpPort()),
-          "--hits=" + box_.hits.string()}});
+    MakerServerProcess services(servicesFor(downloads));
     ASSERT_TRUE(services.ready());
 
     const int status = runAutopilot(services, "de_DE.UTF-8");
@@ -311,13 +316,7 @@ TEST_F(EndToEndTest, QuitDuringTheDownloadEndsTheProcessWithZero) {
     }
     MakerServerProcess downloads({box_.www.string(), /*https=*/true, {"--rate", "20000"}});
     ASSERT_TRUE(downloads.ready());
-    MakerServerProcess services(
-        {box_.www.string(),
-         true,
-         {"--product=" + product_,
-          "--download-origin=https://127.0.0.1:" + std::to_string(downloads.httpsPort()),
-          "--mirror-origin=http://127.0.0.1:" + std::to_string(downloads.httpPort()),
-          "--hits=" + box_.hits.string()}});
+    MakerServerProcess services(servicesFor(downloads));
     ASSERT_TRUE(services.ready());
     const testing_support::XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().empty());
