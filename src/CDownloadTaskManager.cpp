@@ -327,12 +327,18 @@ int CDownloadTaskManager::checkTaskInfo() {
 }
 
 int CDownloadTaskManager::checkTaskRanges() const {
+    // A length no download can have is refused before the sums below could
+    // overflow.
+    if (ContentLength <= 0 || ContentLength > kMaxTasks * kTaskSize)
+        return ecTasksMismatch;
     int64_t expected = 0;
     for (const auto& task : allTasks) {
-        // Every range holds at least one byte: a range that ends before it
-        // starts would let the last one end inside an earlier task.
+        // Every range holds at least one byte and ends inside the file: a
+        // range that ends before it starts would let the last one end inside
+        // an earlier task.
         if (task->StartPos != (static_cast<int64_t>(task->TaskId) - 1) * kTaskSize ||
-            task->StartPos != expected || task->EndPos <= task->StartPos)
+            task->StartPos != expected || task->EndPos <= task->StartPos ||
+            task->EndPos > ContentLength)
             return ecTasksMismatch;
         expected = task->EndPos + 1;
     }

@@ -228,19 +228,27 @@ TEST_F(TaskManagerTest, CheckRejectsChangedLengthAndMisalignedTasks) {
     }
 }
 
-// Found by fuzzing: a last task that ends before it starts, with a length of
-// 0, once passed the tiling check although the first task lies past the end.
-TEST_F(TaskManagerTest, ATaskEndingBeforeItStartsBreaksTheTiling) {
-    const std::string text =
+// Found by fuzzing: task-info files whose ranges pass a naive tiling check
+// (a last task ending before it starts, with a length of 0, so the first task
+// lies past the end), or whose length overflows the sums (the largest 64-bit
+// length, a task ending there).
+TEST_F(TaskManagerTest, ImpossibleRangesBreakTheTiling) {
+    const char* const files[] = {
         "<TaskInfo><TasksCount>2</TasksCount><ContentLength>0</ContentLength>"
         "<Task><StartPos>0</StartPos><EndPos>1048575</EndPos><TaskId>1</TaskId></Task>"
         "<Task><StartPos>1048576</StartPos><EndPos>0</EndPos><TaskId>2</TaskId></Task>"
-        "</TaskInfo>";
-    ASSERT_TRUE(platform::replaceFileAtomically(infoPath(), text));
-    CDownloadTaskManager loaded(url(""), work / "out.bin", infoPath());
-    loaded.readTaskInfo();
-    ASSERT_EQ(loaded.tasks().size(), 2u);
-    EXPECT_EQ(loaded.checkTaskRanges(), ecTasksMismatch);
+        "</TaskInfo>",
+        "<TaskInfo><TasksCount>1</TasksCount><ContentLength>9223372036854775807</ContentLength>"
+        "<Task><StartPos>0</StartPos><EndPos>9223372036854775807</EndPos><TaskId>1</TaskId>"
+        "</Task></TaskInfo>",
+    };
+    for (const char* text : files) {
+        ASSERT_TRUE(platform::replaceFileAtomically(infoPath(), text));
+        CDownloadTaskManager loaded(url(""), work / "out.bin", infoPath());
+        loaded.readTaskInfo();
+        ASSERT_FALSE(loaded.tasks().empty()) << text;
+        EXPECT_EQ(loaded.checkTaskRanges(), ecTasksMismatch) << text;
+    }
 }
 
 TEST_F(TaskManagerTest, ChangedLengthDropsTheFileAndStartsOver) {
