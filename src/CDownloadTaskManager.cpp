@@ -140,14 +140,22 @@ int32_t childInt(const tinyxml2::XMLElement* e, int32_t fallback) {
     return value;
 }
 
+// A range position from the file, kept between 0 and the longest length a
+// download can have, so that no sum over positions can overflow; a file
+// with such positions fails the tiling check anyway.
+int64_t childPosition(const tinyxml2::XMLElement* e, int64_t fallback) {
+    constexpr int64_t kLongest = CDownloadTaskManager::kMaxTasks * CDownloadTaskManager::kTaskSize;
+    return std::clamp<int64_t>(childInt64(e, fallback), 0, kLongest);
+}
+
 std::unique_ptr<DownloadTask> readTask(const tinyxml2::XMLElement* taskElement) {
     auto task = std::make_unique<DownloadTask>();
     for (auto* e = taskElement->FirstChildElement(); e; e = e->NextSiblingElement()) {
         std::string name = e->Name();
         if (name == "StartPos")
-            task->StartPos = childInt64(e, task->StartPos);
+            task->StartPos = childPosition(e, task->StartPos);
         else if (name == "EndPos")
-            task->EndPos = childInt64(e, task->EndPos);
+            task->EndPos = childPosition(e, task->EndPos);
         else if (name == "DownloadedPos")
             task->DownloadedPos = childInt64(e, task->DownloadedPos);
         else if (name == "RemotePath")

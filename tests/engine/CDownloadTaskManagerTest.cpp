@@ -230,8 +230,8 @@ TEST_F(TaskManagerTest, CheckRejectsChangedLengthAndMisalignedTasks) {
 
 // Found by fuzzing: task-info files whose ranges pass a naive tiling check
 // (a last task ending before it starts, with a length of 0, so the first task
-// lies past the end), or whose length overflows the sums (the largest 64-bit
-// length, a task ending there).
+// lies past the end), or whose positions overflow the sums (the largest 64-bit
+// length with a task ending there, a task ending past any length).
 TEST_F(TaskManagerTest, ImpossibleRangesBreakTheTiling) {
     const char* const files[] = {
         "<TaskInfo><TasksCount>2</TasksCount><ContentLength>0</ContentLength>"
@@ -241,6 +241,12 @@ TEST_F(TaskManagerTest, ImpossibleRangesBreakTheTiling) {
         "<TaskInfo><TasksCount>1</TasksCount><ContentLength>9223372036854775807</ContentLength>"
         "<Task><StartPos>0</StartPos><EndPos>9223372036854775807</EndPos><TaskId>1</TaskId>"
         "</Task></TaskInfo>",
+        // A first task whose end is past any length (its one-past-the-end overflowed).
+        "<TaskInfo><TasksCount>2</TasksCount><ContentLength>1048580</ContentLength>"
+        "<Task><StartPos>0</StartPos><EndPos>99999999999999999999999</EndPos>"
+        "<DownloadedPos>5</DownloadedPos><TaskId>1</TaskId></Task>"
+        "<Task><StartPos>1048576</StartPos><EndPos>1048580</EndPos><TaskId>2</TaskId></Task>"
+        "</TaskInfo>",
     };
     for (const char* text : files) {
         ASSERT_TRUE(platform::replaceFileAtomically(infoPath(), text));
