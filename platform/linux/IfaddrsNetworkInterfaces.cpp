@@ -3,10 +3,8 @@
 // interface counts as up only with its link (IFF_RUNNING: a pulled cable or
 // a lost wireless network clears it while IFF_UP stays), and only addresses
 // beyond the link count.
-#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -16,21 +14,6 @@
 #include "platform/linux/AddressScope.h"
 
 namespace platform {
-
-bool isBeyondLinkAddress(const sockaddr* address) {
-    if (address == nullptr)
-        return false;
-    if (address->sa_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
-        return (ntohl(v4->sin_addr.s_addr) & 0xFFFF0000u) != 0xA9FE0000u;  // 169.254/16
-    }
-    if (address->sa_family == AF_INET6) {
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
-        return !IN6_IS_ADDR_LINKLOCAL(&v6->sin6_addr);
-    }
-    return false;
-}
-
 namespace {
 
 struct IfaddrsRelease {
