@@ -13,6 +13,7 @@ struct NetworkInterfaceState {
     bool up = false;            // switched on, with its link (cable, wireless network)
     bool loopback = false;      // the machine's own loopback interface
     bool hasIpAddress = false;  // carries an IPv4 or IPv6 address that is not link-local
+    std::string ipv4Address;    // its first such IPv4 address, dotted; "" when none
 };
 
 class NetworkInterfaces {

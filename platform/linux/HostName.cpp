@@ -1,16 +1,14 @@
 #include "platform/HostName.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
+#include <vector>
 
-#include "platform/linux/AddressScope.h"
+#include "platform/NetworkInterfaces.h"
 
 namespace platform {
 namespace {
@@ -18,15 +16,6 @@ namespace {
 struct AddrInfoRelease {
     void operator()(addrinfo* list) const { freeaddrinfo(list); }
 };
-
-struct IfaddrsRelease {
-    void operator()(ifaddrs* list) const { freeifaddrs(list); }
-};
-
-std::string dotted(const in_addr& address) {
-    char text[INET_ADDRSTRLEN] = {};
-    return inet_ntop(AF_INET, &address, text, sizeof text) ? text : "";
-}
 
 }  // namespace
 
@@ -52,17 +41,12 @@ std::string firstIPv4Address(const std::string& host) {
 }
 
 std::string networkIPv4Address() {
-    ifaddrs* first = nullptr;
-    if (getifaddrs(&first) != 0)
+    std::vector<NetworkInterfaceState> interfaces;
+    if (!networkInterfaces().list(interfaces))
         return std::string();
-    std::unique_ptr<ifaddrs, IfaddrsRelease> owner(first);
-    const unsigned linked = IFF_UP | IFF_RUNNING;
-    for (const ifaddrs* a = first; a; a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET ||
-            (a->ifa_flags & linked) != linked || (a->ifa_flags & IFF_LOOPBACK) ||
-            !isBeyondLinkAddress(a->ifa_addr))
-            continue;
-        return dotted(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr);
+    for (const NetworkInterfaceState& state : interfaces) {
+        if (state.up && !state.loopback && !state.ipv4Address.empty())
+            return state.ipv4Address;
     }
     return std::string();
 }

@@ -3,8 +3,10 @@
 // interface counts as up only with its link (IFF_RUNNING: a pulled cable or
 // a lost wireless network clears it while IFF_UP stays), and only addresses
 // beyond the link count.
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -15,6 +17,11 @@
 
 namespace platform {
 namespace {
+
+std::string dotted(const in_addr& address) {
+    char text[INET_ADDRSTRLEN] = {};
+    return inet_ntop(AF_INET, &address, text, sizeof text) ? text : "";
+}
 
 struct IfaddrsRelease {
     void operator()(ifaddrs* list) const { freeifaddrs(list); }
@@ -46,7 +53,11 @@ class IfaddrsNetworkInterfaces : public NetworkInterfaces {
             const unsigned linked = IFF_UP | IFF_RUNNING;
             state.up = state.up || (a->ifa_flags & linked) == linked;
             state.loopback = state.loopback || (a->ifa_flags & IFF_LOOPBACK) != 0;
-            state.hasIpAddress = state.hasIpAddress || isBeyondLinkAddress(a->ifa_addr);
+            if (!isBeyondLinkAddress(a->ifa_addr))
+                continue;
+            state.hasIpAddress = true;
+            if (state.ipv4Address.empty() && a->ifa_addr->sa_family == AF_INET)
+                state.ipv4Address = dotted(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr);
         }
         return true;
     }

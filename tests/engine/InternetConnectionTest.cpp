@@ -24,10 +24,10 @@ class ScriptedInterfaces : public platform::NetworkInterfaces {
     bool readable_;
 };
 
-const NetworkInterfaceState kLoopback{"lo", true, true, true};
-const NetworkInterfaceState kWiredUp{"eth0", true, false, true};
-const NetworkInterfaceState kWiredDown{"eth0", false, false, true};
-const NetworkInterfaceState kWiredNoAddress{"eth0", true, false, false};
+const NetworkInterfaceState kLoopback{"lo", true, true, true, "127.0.0.1"};
+const NetworkInterfaceState kWiredUp{"eth0", true, false, true, "192.168.1.20"};
+const NetworkInterfaceState kWiredDown{"eth0", false, false, true, "192.168.1.20"};
+const NetworkInterfaceState kWiredNoAddress{"eth0", true, false, false, ""};
 
 }  // namespace
 
