@@ -15,6 +15,7 @@
 namespace {
 
 using testing_support::readLines;
+using testing_support::readText;
 
 const char kRunLog[] = "/Copperleaf Phone Salvage/CopperleafPhoneSalvage_setup8.3.0.0.exe.log";
 
@@ -47,7 +48,10 @@ int runInstaller(const testing_support::TempFolder& temp, const std::string& log
          "COPPERLEAF_GEOLOCATION_URL=http://127.0.0.1:1/closed",
          "COPPERLEAF_COLLECTOR_URL=http://127.0.0.1:1/closed"},
         temp / "stdout.txt");
-    return installer.wait(std::chrono::seconds(90));
+    const int status = installer.wait(std::chrono::seconds(90));
+    if (status != 0)
+        ADD_FAILURE() << "the installer's console:\n" << readText(temp / "stdout.txt");
+    return status;
 }
 
 TEST(StartupQueryTest, TheServersAnswerIsUsedWhenItComesOverVerifiedHttps) {

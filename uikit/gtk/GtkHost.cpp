@@ -28,9 +28,16 @@ struct TimerData {
 
 class GtkHost : public Host {
   public:
-    GtkHost() = default;
+    // Fontconfig reads its configuration and font caches on first use; that
+    // runs while the caller loads the skin and builds its first window, so
+    // the first paint does not wait. It starts only once GTK is initialised:
+    // GTK's accessibility bridge may fork a helper during gtk_init, and a
+    // forked child of a process whose other thread is inside the allocator
+    // can hang for ever on the allocator's lock (seen under AddressSanitizer).
+    GtkHost() : fontWarmUp_([] { FcInit(); }) {}
 
     ~GtkHost() override {
+        finishFontWarmUp();
         for (auto& [key, source] : timers_)
             g_source_remove(source);
         std::lock_guard<std::mutex> lock(mutex_);
@@ -49,6 +56,7 @@ class GtkHost : public Host {
     }
 
     int run() override {
+        finishFontWarmUp();
         if (quitting_)
             return exitCode_;
         runLoop();
@@ -193,6 +201,11 @@ class GtkHost : public Host {
     }
 
   private:
+    void finishFontWarmUp() {
+        if (fontWarmUp_.joinable())
+            fontWarmUp_.join();
+    }
+
     static GtkWindow* gtkWindowOf(Window* window) {
         if (window == nullptr)
             return nullptr;
@@ -260,6 +273,7 @@ class GtkHost : public Host {
     std::map<std::pair<Window*, int>, guint> timers_;
     std::atomic<bool> quitting_{false};  // read by threads that ask for a message box
     int exitCode_ = 0;
+    std::thread fontWarmUp_;
 };
 
 }  // namespace
@@ -268,12 +282,7 @@ std::unique_ptr<Host> makeGtkHost() {
     // The kit paints with cairo in software; probing OpenGL at start-up only
     // costs time (about half of GTK's start on a plain X server).
     g_setenv("GDK_GL", "disable", FALSE);
-    // Fontconfig reads its configuration and font caches on first use; do
-    // that while GTK opens the display, so the first paint does not wait.
-    std::thread fonts([] { FcInit(); });
-    const bool opened = gtk_init_check(nullptr, nullptr);
-    fonts.join();
-    if (!opened) {
+    if (!gtk_init_check(nullptr, nullptr)) {
         uikit::logInfo() << " uikit: no display for the GTK host";
         return nullptr;
     }
