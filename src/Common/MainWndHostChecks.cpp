@@ -75,15 +75,15 @@ bool InstallUIMainWnd::AppIsRunning() {
 }
 
 bool InstallUIMainWnd::PrepareInstallDir() {
+    std::string folder = GetInstallPath();
     // An emptied or relative path box would install below whatever folder
     // the process happens to run in: such a folder is unusable.
-    if (GetInstallPath().rfind('/', 0) != 0) {
+    if (folder.rfind('/', 0) != 0) {
         ShowMessage(MessageBoxWnd::kPathInvalid);
         return false;
     }
     if (!CheckDiskSpace())
         return false;
-    std::string folder = GetInstallPath();
     if (!platform::createFolders(folder)) {
         ShowMessage(MessageBoxWnd::kPathInvalid);
         return false;
