@@ -37,28 +37,30 @@ TEST(UiThreadTest, OnlyTheHostsThreadIsTheUiThreadWhileItLives) {
 
 // Workers ask while the UI thread makes and releases hosts: the answer is
 // read without a data race (ThreadSanitizer checks this), and a worker is
-// never taken for the UI thread while a host exists.
+// never taken for the UI thread while a host exists. The host's lifetime is
+// a generation count (odd while a host lives), so an answer counts only when
+// one and the same host lived from before the question to after it.
 TEST(UiThreadTest, WorkersAskWhileHostsAreMadeAndReleased) {
-    std::atomic<bool> hostAlive{false};
+    std::atomic<unsigned> generation{0};
     std::atomic<bool> stop{false};
     std::atomic<int> wrong{0};
     std::vector<std::thread> workers;
     for (int i = 0; i < 3; ++i) {
         workers.emplace_back([&] {
             while (!stop) {
-                const bool aliveBefore = hostAlive;
+                const unsigned before = generation;
                 const bool ui = isUiThread();
-                const bool aliveAfter = hostAlive;
-                if (aliveBefore && aliveAfter && ui)
+                const unsigned after = generation;
+                if (before == after && before % 2 == 1 && ui)
                     ++wrong;
             }
         });
     }
     for (int round = 0; round < 50; ++round) {
         auto host = std::make_unique<HeadlessHost>();
-        hostAlive = true;
+        ++generation;
         std::this_thread::yield();
-        hostAlive = false;
+        ++generation;
         host.reset();
     }
     stop = true;
