@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
+#include "platform/NoDestructor.h"
 
 namespace platform {
 namespace {
@@ -206,9 +207,9 @@ std::unique_ptr<RegistryStore> openFileRegistryStore(const std::string& root) {
 }
 
 RegistryStore& registryStore() {
-    static const std::unique_ptr<RegistryStore> store =
-        openFileRegistryStore(joinPath(machineStateFolder(), "registry"));
-    return *store;
+    static NoDestructor<std::unique_ptr<RegistryStore>> store(
+        openFileRegistryStore(joinPath(machineStateFolder(), "registry")));
+    return *store.get();
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 
 #include "platform/NetworkInterfaces.h"
 #include "platform/linux/AddressScope.h"
+#include "platform/NoDestructor.h"
 
 namespace platform {
 namespace {
@@ -66,8 +67,8 @@ class IfaddrsNetworkInterfaces : public NetworkInterfaces {
 }  // namespace
 
 NetworkInterfaces& networkInterfaces() {
-    static IfaddrsNetworkInterfaces interfaces;
-    return interfaces;
+    static NoDestructor<IfaddrsNetworkInterfaces> interfaces;
+    return interfaces.get();
 }
 
 }  // namespace platform

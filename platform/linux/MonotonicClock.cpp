@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/NoDestructor.h"
 
 namespace platform {
 namespace {
@@ -27,8 +28,8 @@ Tick tickCount() {
 }
 
 Clock& systemClock() {
-    static MonotonicClock clock;
-    return clock;
+    static NoDestructor<MonotonicClock> clock;
+    return clock.get();
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 
 #include "platform/ProcessLauncher.h"
 #include "platform/UniqueFd.h"
+#include "platform/NoDestructor.h"
 
 extern char** environ;
 
@@ -171,8 +172,8 @@ bool markExecutable(const std::string& path) {
 }
 
 ProcessLauncher& processLauncher() {
-    static PosixSpawnLauncher launcher;
-    return launcher;
+    static NoDestructor<PosixSpawnLauncher> launcher;
+    return launcher.get();
 }
 
 std::vector<std::string> splitInstallerCommandLine(const std::string& commandLine) {

@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/ProcessSnapshot.h"
+#include "platform/NoDestructor.h"
 
 namespace platform {
 namespace {
@@ -80,8 +81,8 @@ class ProcProcessSnapshot : public ProcessSnapshot {
 }  // namespace
 
 ProcessSnapshot& processSnapshot() {
-    static ProcProcessSnapshot snapshot;
-    return snapshot;
+    static NoDestructor<ProcProcessSnapshot> snapshot;
+    return snapshot.get();
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 
 #include "platform/DiskSpace.h"
+#include "platform/NoDestructor.h"
 
 namespace platform {
 namespace {
@@ -42,8 +43,8 @@ std::string nearestExistingAncestor(const std::string& path) {
 }
 
 DiskSpace& diskSpace() {
-    static StatvfsDiskSpace space;
-    return space;
+    static NoDestructor<StatvfsDiskSpace> space;
+    return space.get();
 }
 
 }  // namespace platform

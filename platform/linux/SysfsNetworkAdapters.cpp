@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/NoDestructor.h"
 
 namespace platform {
 namespace {
@@ -68,8 +69,8 @@ bool SysfsNetworkAdapters::list(std::vector<NetworkAdapter>& adapters) {
 }
 
 NetworkAdapters& networkAdapters() {
-    static SysfsNetworkAdapters adapters;
-    return adapters;
+    static NoDestructor<SysfsNetworkAdapters> adapters;
+    return adapters.get();
 }
 
 }  // namespace platform

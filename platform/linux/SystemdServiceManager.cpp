@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/ServiceManager.h"
+#include "platform/NoDestructor.h"
 
 namespace platform {
 namespace {
@@ -126,8 +127,8 @@ class SystemdServiceManager : public ServiceManager {
 }  // namespace
 
 ServiceManager& serviceManager() {
-    static SystemdServiceManager manager;
-    return manager;
+    static NoDestructor<SystemdServiceManager> manager;
+    return manager.get();
 }
 
 }  // namespace platform

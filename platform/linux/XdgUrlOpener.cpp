@@ -2,6 +2,7 @@
 // started with the address as its one argument, never through a shell.
 #include "platform/ProcessLauncher.h"
 #include "platform/UrlOpener.h"
+#include "platform/NoDestructor.h"
 
 namespace platform {
 namespace {
@@ -25,8 +26,8 @@ class XdgUrlOpener final : public UrlOpener {
 }  // namespace
 
 UrlOpener& urlOpener() {
-    static XdgUrlOpener opener("xdg-open");
-    return opener;
+    static NoDestructor<XdgUrlOpener> opener("xdg-open");
+    return opener.get();
 }
 
 std::unique_ptr<UrlOpener> makeUrlOpener(const std::string& program) {
