@@ -9,6 +9,7 @@
 
 struct CUserLog::Core {
     ReporterSettings settings;
+    std::chrono::milliseconds idleWait = kIdleWait;
     std::unique_ptr<IWebLog, WebLogReleaser> client;
 
     BoundedLock queueLock;  // "UserLogMutex"
@@ -77,11 +78,11 @@ struct CUserLog::Core {
         return text + "cd4=" + weblog::PercentEncode(product);
     }
 
-    // With the queue locked: waits at most kIdleWait for an event, the stop
+    // With the queue locked: waits at most idleWait for an event, the stop
     // or the abandon. The check and the wait are one step under the lock, so
     // an event queued just before the wait still wakes it.
     void waitForWork(std::unique_lock<BoundedLock>& lock) {
-        wake.wait_for(lock, kIdleWait, [this] { return !queue.empty() || stop || abandon; });
+        wake.wait_for(lock, idleWait, [this] { return !queue.empty() || stop || abandon; });
     }
 };
 
@@ -106,9 +107,11 @@ CUserLog::CUserLog() : core_(std::make_shared<Core>()) {
     core_->ended = true;
 }
 
-CUserLog::CUserLog(std::unique_ptr<IWebLog, WebLogReleaser> client, ReporterSettings settings)
+CUserLog::CUserLog(std::unique_ptr<IWebLog, WebLogReleaser> client, ReporterSettings settings,
+                   std::chrono::milliseconds idleWait)
     : core_(std::make_shared<Core>()) {
     core_->settings = std::move(settings);
+    core_->idleWait = idleWait;
     core_->client = std::move(client);
     worker_ = std::thread(runWorker, core_);
 }

@@ -45,8 +45,11 @@ class CUserLog {
 
     // A reporter with a queue only: no client, no worker (tests of the queue).
     CUserLog();
-    // A reporter that owns `client` and starts its worker now.
-    CUserLog(std::unique_ptr<IWebLog, WebLogReleaser> client, ReporterSettings settings);
+    // A reporter that owns `client` and starts its worker now. The idle worker
+    // looks at the queue every `idleWait` besides being woken (tests make it
+    // long, so that a missed wake-up shows as a lost event, not a delay).
+    CUserLog(std::unique_ptr<IWebLog, WebLogReleaser> client, ReporterSettings settings,
+             std::chrono::milliseconds idleWait = kIdleWait);
     // Stop().
     ~CUserLog();
     CUserLog(const CUserLog&) = delete;

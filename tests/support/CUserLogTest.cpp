@@ -102,37 +102,38 @@ class RecordingClient : public IWebLog {
     std::string last_;
 };
 
+// The idle worker's own look at the queue, made so rare here that only a
+// wake-up can make it send: a missed wake-up is a lost event, not a delay.
+constexpr std::chrono::hours kNoIdleLook{1};
+
 // Each event queued while the worker is idle (or just going idle) is sent at
 // once, not at the worker's next look at the queue.
 TEST(CUserLogTest, EveryLoneEventWakesTheWorker) {
     auto* client = new RecordingClient;
     CUserLog reporter(std::unique_ptr<IWebLog, WebLogReleaser>(client),
-                      ReporterSettings{"UA-1", "1.0.0", "", "", ""});
+                      ReporterSettings{"UA-1", "1.0.0", "", "", ""}, kNoIdleLook);
     ASSERT_TRUE(client->waitForHits(1, std::chrono::seconds(5))) << "launchDownloader001";
     constexpr int kEvents = 20000;
-    auto slowest = std::chrono::steady_clock::duration::zero();
     for (int i = 0; i < kEvents; ++i) {
-        const auto start = std::chrono::steady_clock::now();
         reporter.AddEvent("DownloaderInfo", "Lone", std::to_string(i));
-        ASSERT_TRUE(client->waitForHits(2 + i, std::chrono::seconds(5))) << i;
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+        ASSERT_TRUE(client->waitForHits(2 + i, std::chrono::seconds(30))) << i;
     }
-    EXPECT_LT(slowest, CUserLog::kIdleWait / 2)
-        << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
     EXPECT_EQ(client->last(), "Lone:" + std::to_string(kEvents - 1));
 }
 
 // The end stops an idle worker at once, also one that is just going idle
-// after a hit: it does not wait for the worker's next look at the queue.
+// after a hit: the worker ends within the end's wait for delivery instead of
+// being abandoned when that wait runs out.
 TEST(CUserLogTest, TheEndStopsAWorkerGoingIdleAtOnce) {
     for (int round = 0; round < 50; ++round) {
         auto* client = new RecordingClient;
         auto reporter = std::make_unique<CUserLog>(std::unique_ptr<IWebLog, WebLogReleaser>(client),
-                                                   ReporterSettings{"UA-1", "1.0.0", "", "", ""});
+                                                   ReporterSettings{"UA-1", "1.0.0", "", "", ""},
+                                                   kNoIdleLook);
         ASSERT_TRUE(client->waitForHits(1, std::chrono::seconds(5))) << round;
         const auto start = std::chrono::steady_clock::now();
         reporter.reset();  // releases the client too
-        EXPECT_LT(std::chrono::steady_clock::now() - start, CUserLog::kIdleWait / 2) << round;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, CUserLog::kStopWait) << round;
     }
 }
 

@@ -24,10 +24,11 @@ class ReporterTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(server.ready()); }
 
-    std::unique_ptr<CUserLog> reporter(const weblog::Endpoints& endpoints) {
+    std::unique_ptr<CUserLog> reporter(const weblog::Endpoints& endpoints,
+                                       std::chrono::milliseconds idleWait = CUserLog::kIdleWait) {
         std::unique_ptr<IWebLog, WebLogReleaser> client(
             new weblog::WebLog(endpoints, *store, clock));
-        return std::make_unique<CUserLog>(std::move(client), settings());
+        return std::make_unique<CUserLog>(std::move(client), settings(), idleWait);
     }
 
     std::vector<RecordedParams> waitForHits(size_t count) {
@@ -45,7 +46,11 @@ class ReporterTest : public ::testing::Test {
 };
 
 TEST_F(ReporterTest, HitsCarryExactlyTheParametersOfTheEventTable) {
-    auto log = reporter(server.endpoints());
+    // The machine is identified slowly, so the context is set before the
+    // worker builds its first hit (launchDownloader001).
+    weblog::Endpoints endpoints = server.endpoints();
+    endpoints.softwareLogUrl = server.url("/fault/slow-1000/downloads/service/softwarelog.txt");
+    auto log = reporter(endpoints);
     log->SetContext(102, "Copperleaf Phone Salvage");
     log->AddEvent("DownloaderInfo00", "Country", "Germany");
     log->AddEvent("DownloaderInfo", "ClickInstall001", "");
@@ -157,16 +162,14 @@ TEST_F(ReporterTest, TheLaunchEventIsQueuedEvenWhenIdentificationFailsThreeTimes
 }
 
 // An event queued while the worker idles reaches the collector at once, not
-// at the worker's next look at the queue (every 500 ms).
-TEST_F(ReporterTest, ALoneEventReachesTheCollectorWellBeforeTheIdleLook) {
-    auto log = reporter(server.endpoints());
+// at the worker's next look at the queue: that look is an hour away here.
+TEST_F(ReporterTest, ALoneEventReachesTheCollectorWithoutTheIdleLook) {
+    auto log = reporter(server.endpoints(), std::chrono::hours(1));
     ASSERT_EQ(waitForHits(1).size(), 1u);  // launchDownloader001: the worker idles now
     for (size_t i = 0; i < 3; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const auto start = std::chrono::steady_clock::now();
         log->AddEvent("DownloaderInfo00", "Start001", std::to_string(i));
         ASSERT_EQ(waitForHits(2 + i).size(), 2 + i);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, CUserLog::kIdleWait / 2) << i;
     }
 }
 
