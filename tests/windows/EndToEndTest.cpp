@@ -346,7 +346,16 @@ TEST_F(EndToEndTest, QuitDuringTheDownloadEndsTheProcessWithZero) {
                    return m.rfind(" Request Range: ", 0) == 0;
                }) != log.end();
     };
-    ASSERT_TRUE(testing_support::waitUntil(downloading, 90s)) << autopilotOutput();
+    if (!testing_support::waitUntil(downloading, 90s)) {
+        // What the screen shows (kept beside the test binary) and what the installer said.
+        const fs::path shot = box_.shots / "quit-test-stuck.png";
+        testing_support::ChildProcess screenshot(
+            {(buildFolder() / "tools/demo-autopilot/copperleaf-screenshot").string(), shot.string()},
+            {"DISPLAY=" + xvfb.display()}, box_.root / "screenshot.txt");
+        screenshot.wait(30s);
+        FAIL() << "the download never started; screen: end-to-end-screens/" << shot.filename()
+               << "\n--- installer console:\n" << readText(box_.root / "installer.txt") << autopilotOutput();
+    }
 
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", "alt+F4"});
