@@ -30,7 +30,9 @@ TEST(BusyServerTest, DownloadsVerifyUnderAThirdOf503s) {
     MakerServerProcess server(MakerServerOptions{files.path(), false, {"--seed", "13"}});
     ASSERT_TRUE(server.ready());
     LogCapture log{work / "run.log"};
-    ScaledClock fast(20);  // the probe's 1 s and 2 s pauses take 50 and 100 ms
+    // The probe's 1 s and 2 s pauses take 200 and 400 ms; the 30 s without
+    // progress that ends a download are still 6 s, more than a busy machine stalls.
+    ScaledClock fast(5);
 
     int verified = 0;
     for (int run = 0; run < kRuns; ++run) {

@@ -29,7 +29,9 @@ using testing_support::MakerServerOptions;
 using testing_support::MakerServerProcess;
 using testing_support::readLines;
 
-constexpr uint32_t kSpeedUp = 20;
+// Ten times real time: the trial's eight one-second looks take 0.8 s, long
+// enough for a loopback server to answer on a busy machine.
+constexpr uint32_t kSpeedUp = 10;
 constexpr size_t kInstallerSize = (2 << 20) + 1000;  // three 1 MiB tasks
 constexpr const char* kFailedText = "Install failed, please install again!";
 constexpr const char* kUninstall = "SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall";

@@ -20,7 +20,9 @@ namespace {
 using testing_support::MakerServerOptions;
 using testing_support::MakerServerProcess;
 
-constexpr uint32_t kSpeedUp = 20;
+// Ten times real time: the trial's eight one-second looks take 0.8 s, long
+// enough for a loopback server to answer on a busy machine.
+constexpr uint32_t kSpeedUp = 10;
 constexpr const char* kCounter = "RequestTooMuchTimes";
 
 class SourceSelectionTest : public windows_testing::MainWndFixture {
