@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,14 +55,22 @@ TEST(GtkShapeTest, TransparentSkinWithoutCompositorIsCutToItsPixels) {
     uint32_t corner = 0;
     uint32_t centre = 0;
     std::thread clicker;
-    afterFirstFrame(splash, [&] {
+    // Both windows' frames reach the X server in their own time: the screen
+    // is read again until it shows the cut (at most about 5 s).
+    int looks = 0;
+    std::function<void()> look = [&] {
         if (uikit_testing::Pixbuf pixbuf = screenshot(90, 90, 320, 320, shot, saved)) {
             corner = rgbAt(pixbuf.get(), 6, 6);
             centre = rgbAt(pixbuf.get(), 160, 60);
         }
+        if ((corner != 0x2040C0u || centre == 0x2040C0u) && ++looks < 50) {
+            afterMs(100, look);
+            return;
+        }
         // A click on the splash's empty corner reaches the window behind.
         clicker = uikit_testing::clickInBackground(96, 96);
-    });
+    };
+    afterFirstFrame(splash, look);
     // The splash drags where it is pressed and raises no click: a click that
     // reaches it ends the wait here.
     afterMs(10000, [&] { host->quit(1); });
