@@ -3,7 +3,12 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +16,16 @@
 #include "weblog/SystemInfo.h"
 
 namespace {
+
+// The threads of this process, from /proc/self/status.
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Threads:", 0) == 0)
+            return std::atoi(line.c_str() + 8);
+    }
+    return -1;
+}
 
 using testing_support::ManualClock;
 using testing_support::RecordedParams;
@@ -288,6 +303,7 @@ TEST_F(WebLogTest, NSISLogIsReachableByNameAndLogsInTheBackground) {
     ASSERT_NE(::dlsym(RTLD_DEFAULT, "CreateExportObj"), nullptr);
     ASSERT_NE(::dlsym(RTLD_DEFAULT, "DestroyExportObj"), nullptr);
 
+    const int threadsBefore = threadCount();
     EXPECT_EQ(nsisLog(10202, 6, 1033, 102), 0);
     const auto logs = testing_support::waitForRecords(
         server.requestsFile(), [](const std::vector<RecordedParams>& records) {
@@ -303,6 +319,13 @@ TEST_F(WebLogTest, NSISLogIsReachableByNameAndLogsInTheBackground) {
     EXPECT_EQ(recordValue(operationLogs[0], "Result"), "00000001");
     EXPECT_EQ(recordValue(operationLogs[0], "SiteID"), "00000102");
     EXPECT_EQ(recordValue(operationLogs[0], "ActivityID"), "00000000");
+    // The background thread reads the answer and releases its client after
+    // the server has recorded the request: the test ends only after it, so
+    // the environment and the folders it uses stay in place.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (threadCount() > threadsBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(threadsBefore, threadCount()) << "the background thread is still running";
 }
 
 }  // namespace
