@@ -10,10 +10,10 @@
 
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
+#include "platform/NoDestructor.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
-#include "platform/NoDestructor.h"
 
 namespace platform {
 namespace {

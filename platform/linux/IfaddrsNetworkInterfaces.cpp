@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "platform/NetworkInterfaces.h"
-#include "platform/linux/AddressScope.h"
 #include "platform/NoDestructor.h"
+#include "platform/linux/AddressScope.h"
 
 namespace platform {
 namespace {

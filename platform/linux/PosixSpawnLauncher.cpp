@@ -13,9 +13,9 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/NoDestructor.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/UniqueFd.h"
-#include "platform/NoDestructor.h"
 
 extern char** environ;
 

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "platform/Files.h"
+#include "platform/NoDestructor.h"
 #include "platform/Paths.h"
 #include "platform/ProcessSnapshot.h"
-#include "platform/NoDestructor.h"
 
 namespace platform {
 namespace {

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "platform/Files.h"
+#include "platform/NoDestructor.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "platform/NoDestructor.h"
 
 namespace platform {
 namespace {

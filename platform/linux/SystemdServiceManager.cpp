@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "platform/ServiceManager.h"
 #include "platform/NoDestructor.h"
+#include "platform/ServiceManager.h"
 
 namespace platform {
 namespace {

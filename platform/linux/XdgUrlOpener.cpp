@@ -1,8 +1,8 @@
 // UrlOpener backend: the desktop's "open this address" program (xdg-open),
 // started with the address as its one argument, never through a shell.
+#include "platform/NoDestructor.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/UrlOpener.h"
-#include "platform/NoDestructor.h"
 
 namespace platform {
 namespace {
