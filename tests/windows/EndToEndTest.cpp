@@ -347,14 +347,19 @@ TEST_F(EndToEndTest, QuitDuringTheDownloadEndsTheProcessWithZero) {
                }) != log.end();
     };
     if (!testing_support::waitUntil(downloading, 90s)) {
-        // What the screen shows (kept beside the test binary) and what the installer said.
+        // What the screen shows (kept beside the test binary), the events the
+        // collector received and what the installer said.
         const fs::path shot = box_.shots / "quit-test-stuck.png";
         testing_support::ChildProcess screenshot(
             {(buildFolder() / "tools/demo-autopilot/copperleaf-screenshot").string(), shot.string()},
             {"DISPLAY=" + xvfb.display()}, box_.root / "screenshot.txt");
         screenshot.wait(30s);
+        std::string events;
+        for (const std::string& hit : testing_support::readLines(box_.hits))
+            events += " " + hitField(hit, "ea");
         FAIL() << "the download never started; screen: end-to-end-screens/" << shot.filename()
-               << "\n--- installer console:\n" << readText(box_.root / "installer.txt") << autopilotOutput();
+               << "\n--- events:" << events << "\n--- installer console:\n"
+               << readText(box_.root / "installer.txt") << autopilotOutput();
     }
 
     xdotool({"windowfocus", "--sync", window});
